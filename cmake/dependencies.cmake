@@ -1,0 +1,48 @@
+# Every library comes from Debian packages; see script/packages.txt.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json REQUIRED CONFIG)
+find_package(glm REQUIRED CONFIG)
+find_package(SQLite3 REQUIRED)
+find_package(pugixml REQUIRED CONFIG)
+find_package(fmt REQUIRED CONFIG)
+
+# Bullet's own CONFIG file is broken on Debian; use CMake's module.
+find_package(Bullet REQUIRED)
+add_library(scopeline_bullet INTERFACE)
+target_include_directories(scopeline_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
+target_link_libraries(scopeline_bullet INTERFACE ${BULLET_LIBRARIES})
+
+# Recast/Detour ship no CMake or pkg-config files.
+find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+find_library(RECAST_LIB Recast REQUIRED)
+find_library(DETOUR_LIB Detour REQUIRED)
+find_library(DETOUR_CROWD_LIB DetourCrowd REQUIRED)
+add_library(scopeline_recast INTERFACE)
+target_include_directories(scopeline_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
+target_link_libraries(scopeline_recast INTERFACE ${DETOUR_CROWD_LIB} ${DETOUR_LIB} ${RECAST_LIB})
+
+find_library(VORBISFILE_LIB vorbisfile REQUIRED)
+find_path(VORBISFILE_INCLUDE_DIR vorbis/vorbisfile.h REQUIRED)
+add_library(scopeline_vorbis INTERFACE)
+target_include_directories(scopeline_vorbis SYSTEM INTERFACE ${VORBISFILE_INCLUDE_DIR})
+target_link_libraries(scopeline_vorbis INTERFACE ${VORBISFILE_LIB})
+
+if(SCOPELINE_WINDOW)
+  find_package(SDL2 REQUIRED CONFIG)
+  find_package(SDL2_image REQUIRED CONFIG)
+  find_package(SDL2_ttf REQUIRED CONFIG)
+  find_package(OpenAL REQUIRED)
+  find_package(Freetype REQUIRED)
+  find_package(harfbuzz REQUIRED CONFIG)
+  pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+  pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
+endif()
+
+if(SCOPELINE_TESTS)
+  find_package(GTest REQUIRED CONFIG)
+  include(GoogleTest)
+endif()
+if(SCOPELINE_BENCH)
+  find_package(benchmark REQUIRED CONFIG)
+endif()

@@ -1,0 +1,277 @@
+#pragma once
+// Builds the objects of one scene or template file (engine internal; see scene_loader.cpp).
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "engine/core/reflect.h"
+#include "engine/core/world.h"
+
+namespace sl {
+
+inline std::optional<Json> read_json(const std::filesystem::path& path, const std::string& label, std::vector<std::string>& errors) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    errors.push_back(fmt::format("{}: cannot be read", label));
+    return std::nullopt;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string text = ss.str();
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    size_t pos = std::min<size_t>(e.byte, text.size());
+    int line = 1 + int(std::count(text.begin(), text.begin() + long(pos ? pos - 1 : 0), '\n'));
+    errors.push_back(fmt::format("{}: line {}: not valid JSON ({})", label, line, e.what()));
+    return std::nullopt;
+  }
+}
+
+inline const char* k_object_keys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children", "template", "override"};
+
+// Builds the objects of one file (a scene's list, or one template) and loads their fields.
+class SceneLoader final : public LoadContext {
+ public:
+  SceneLoader(World& world, std::string label, bool is_template) : world_(world), label_(std::move(label)), is_template_(is_template) {}
+
+  World& world() override { return world_; }
+
+  SceneObject* resolve_object(std::string_view text, std::string& error) override {
+    if (text.starts_with("template:")) {
+      std::string name(text.substr(9));
+      SceneObject* t = world_.load_template(name);
+      if (!t) error = fmt::format("template '{}' is missing or broken", name);
+      return t;
+    }
+    SceneObject* found = nullptr;
+    if (is_template_) {
+      if (!roots_.empty()) {
+        Transform* t = roots_[0]->transform().find(text);
+        found = t ? &t->object() : nullptr;
+      }
+    } else {
+      size_t slash = text.find('/');
+      std::string_view first = text.substr(0, slash);
+      std::string_view rest = slash == std::string_view::npos ? std::string_view{} : text.substr(slash + 1);
+      std::string_view name = first;
+      int nth = 1;
+      if (size_t h = first.rfind('#'); h != std::string_view::npos && h + 1 < first.size() &&
+                                       first.substr(h + 1).find_first_not_of("0123456789") == std::string_view::npos) {
+        name = first.substr(0, h);
+        nth = std::stoi(std::string(first.substr(h + 1)));
+      }
+      int seen = 0;
+      for (SceneObject* r : roots_)
+        if (r->name() == name && ++seen == nth) {
+          Transform* t = r->transform().find(rest);
+          found = t ? &t->object() : nullptr;
+          break;
+        }
+    }
+    if (!found) error = fmt::format("no object at '{}'", text);
+    return found;
+  }
+
+  // Pass one: objects and components. Pass two (finish): fields, once every object exists.
+  SceneObject* build(const Json& j, SceneObject* parent, const std::string& parent_path) {
+    if (!j.is_object()) {
+      error(parent_path, "an object must be a JSON object");
+      return nullptr;
+    }
+    std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : std::string();
+    SceneObject* o = nullptr;
+    if (j.contains("template")) {
+      if (!j["template"].is_string()) {
+        error(parent_path, "template: expected a template name");
+        return nullptr;
+      }
+      std::string tname = j["template"].get<std::string>();
+      SceneObject* t = world_.load_template(tname);
+      std::string path = join(parent_path, name.empty() ? tname : name);
+      if (!t) {
+        error(path, fmt::format("template '{}' is missing or broken", tname));
+        return nullptr;
+      }
+      std::vector<Component*> made;
+      o = world_.clone_tree(*t, parent, true, made);
+      if (is_template_) mark_template(*o);
+      if (!name.empty()) o->set_name(name);
+    } else {
+      if (name.empty()) error(join(parent_path, "?"), "name: every object needs a name");
+      o = &world_.create_object(name.empty() ? "?" : name, parent);
+      o->staged_ = !is_template_;
+      o->template_ = is_template_;
+      o->active_in_hierarchy_ = false;
+      if (!parent) std::erase(world_.roots_, o);
+    }
+    if (!parent) roots_.push_back(o);
+    apply(*o, j, join(parent_path, o->name()), true);
+    return o;
+  }
+
+  void finish() {
+    for (auto& p : pending_fields_) {
+      Component* c = p.component.get();
+      if (!c) continue;
+      for (auto it = p.fields.begin(); it != p.fields.end(); ++it) {
+        const FieldInfo* f = c->type().find_field(it.key());
+        if (!f) {
+          error(p.path, fmt::format("{}.{}: no such field", c->type().name, it.key()));
+          continue;
+        }
+        std::string err;
+        if (!f->load(c, it.value(), *this, err)) error(p.path, fmt::format("{}.{}: {}", c->type().name, it.key(), err));
+      }
+    }
+    pending_fields_.clear();
+  }
+
+  const std::vector<SceneObject*>& roots() const { return roots_; }
+  std::vector<std::string>& errors() { return errors_; }
+  void error(const std::string& path, const std::string& what) {
+    errors_.push_back(path.empty() ? fmt::format("{}: {}", label_, what) : fmt::format("{}: {}: {}", label_, path, what));
+  }
+
+ private:
+  struct PendingFields {
+    Ref<Component> component;
+    Json fields;
+    std::string path;
+  };
+
+  static std::string join(const std::string& a, const std::string& b) { return a.empty() ? b : a + "/" + b; }
+
+  void mark_template(SceneObject& o) {
+    o.template_ = true;
+    o.staged_ = false;
+    for (SceneObject* c : o.children_) mark_template(*c);
+  }
+
+  // Object-level keys, components and children; `placing` allows "template" and "override".
+  void apply(SceneObject& o, const Json& j, const std::string& path, bool placing) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& k = it.key();
+      bool known = std::find(std::begin(k_object_keys), std::end(k_object_keys), k) != std::end(k_object_keys);
+      if (!known || (!placing && (k == "template" || k == "override" || k == "name"))) error(path, fmt::format("unknown key '{}'", k));
+    }
+    std::string err;
+    if (j.contains("tag")) {
+      if (j["tag"].is_string()) o.set_tag(j["tag"].get<std::string>());
+      else error(path, "tag: expected a string");
+    }
+    if (j.contains("layer")) {
+      int layer = 0;
+      if (!Codec<int>::load(layer, j["layer"], *this, err) || layer < 0 || layer > 31) error(path, "layer: expected a whole number 0..31");
+      else o.layer_ = layer;
+    }
+    if (j.contains("active")) {
+      if (j["active"].is_boolean()) o.active_self_ = j["active"].get<bool>();
+      else error(path, "active: expected true or false");
+    }
+    if (j.contains("position")) {
+      Vec3 v;
+      if (Codec<Vec3>::load(v, j["position"], *this, err)) o.transform_.local_position_ = v;
+      else error(path, "position: " + err);
+    }
+    if (j.contains("rotation")) {
+      Quat q;
+      if (Codec<Quat>::load(q, j["rotation"], *this, err)) o.transform_.local_rotation_ = q;
+      else error(path, "rotation: " + err);
+    }
+    if (j.contains("scale")) {
+      Vec3 v;
+      if (Codec<Vec3>::load(v, j["scale"], *this, err)) o.transform_.local_scale_ = v;
+      else error(path, "scale: " + err);
+    }
+    if (j.contains("components")) {
+      if (!j["components"].is_array()) error(path, "components: expected a list");
+      else
+        for (auto& cj : j["components"]) add_component(o, cj, path);
+    }
+    if (j.contains("children")) {
+      if (!j["children"].is_array()) error(path, "children: expected a list");
+      else
+        for (auto& child : j["children"]) build(child, &o, path);
+    }
+    if (j.contains("override")) {
+      if (!j["override"].is_object()) {
+        error(path, "override: expected {\"child/path\": {...}}");
+      } else {
+        for (auto it = j["override"].begin(); it != j["override"].end(); ++it) {
+          Transform* t = o.transform().find(it.key());
+          if (!t) {
+            error(path, fmt::format("override: no child at '{}'", it.key()));
+            continue;
+          }
+          if (!it.value().is_object()) {
+            error(path, fmt::format("override '{}': expected an object", it.key()));
+            continue;
+          }
+          apply(t->object(), it.value(), join(path, it.key()), false);
+        }
+      }
+    }
+  }
+
+  void add_component(SceneObject& o, const Json& cj, const std::string& path) {
+    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+      error(path, "a component needs a \"type\"");
+      return;
+    }
+    for (auto it = cj.begin(); it != cj.end(); ++it)
+      if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields")
+        error(path, fmt::format("{}: unknown key '{}'", cj["type"].get<std::string>(), it.key()));
+    std::string type_name = cj["type"].get<std::string>();
+    const TypeInfo* type = TypeRegistry::get().find(type_name);
+    if (!type) {
+      error(path, fmt::format("{}: no such component type", type_name));
+      return;
+    }
+    // A placed template's component of the same type is overridden rather than added twice.
+    Component* c = o.get_component(*type);
+    if (c && &c->type() != type) c = nullptr;
+    if (!c) {
+      if (!type->create) {
+        error(path, fmt::format("{}: cannot be added (abstract)", type_name));
+        return;
+      }
+      std::unique_ptr<Component> made = type->create();
+      made->object_ = &o;
+      c = made.get();
+      o.components_.push_back(std::move(made));
+    }
+    if (cj.contains("enabled")) {
+      if (cj["enabled"].is_boolean()) c->enabled_ = cj["enabled"].get<bool>();
+      else error(path, fmt::format("{}.enabled: expected true or false", type_name));
+    }
+    if (cj.contains("fields")) {
+      if (!cj["fields"].is_object()) error(path, fmt::format("{}.fields: expected an object", type_name));
+      else pending_fields_.push_back({Ref<Component>(c), cj["fields"], path});
+    }
+  }
+
+  World& world_;
+  std::string label_;
+  bool is_template_;
+  std::vector<SceneObject*> roots_;
+  std::vector<PendingFields> pending_fields_;
+  std::vector<std::string> errors_;
+};
+
+struct World::PendingLoad {
+  std::string name;
+  std::shared_ptr<AsyncLoad> op;  // null for a synchronous switch
+  std::unique_ptr<SceneLoader> loader;
+  Json file;
+  size_t next_root = 0;
+  bool parsed = false;
+  bool built = false;
+  Json sections = Json::object();
+};
+
+}  // namespace sl
