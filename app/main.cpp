@@ -1,1 +1,195 @@
-int main() { return 0; }
+// scopeline: the game's one program. Picks the backends, opens the first scene and runs the frames.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fmt/format.h>
+#include <fstream>
+
+#include "app/options.h"
+#include "engine/core/dump.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/input_script.h"
+#include "engine/settings/settings_store.h"
+
+namespace fs = std::filesystem;
+
+namespace scopeline {
+namespace {
+
+constexpr double k_headless_limit = 900.0;  // seconds of unscaled time
+
+int fail_usage(const std::string& what) {
+  std::fprintf(stderr, "scopeline: %s\n", what.c_str());
+  return 2;
+}
+
+fs::path default_data_dir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "scopeline";
+  if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share" / "scopeline";
+  return fs::path(".scopeline");
+}
+
+bool has_display() {
+  const char* d = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (d && *d) || (w && *w);
+}
+
+int run_check(const fs::path& content) {
+  sl::WorldConfig cfg;
+  cfg.content_dir = content;
+  sl::World world(cfg);
+  int scenes = 0, templates = 0, problems = 0;
+  auto list = [&](const char* folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(content / folder, ec))
+      if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  sl::log::set_stderr_level(sl::LogLevel::error);
+  for (auto& t : list("templates")) {
+    ++templates;
+    for (auto& e : world.check_template(t)) {
+      std::printf("%s\n", e.c_str());
+      ++problems;
+    }
+  }
+  for (auto& s : list("scenes")) {
+    ++scenes;
+    for (auto& e : world.check_scene(s)) {
+      if (e.starts_with("templates/")) continue;  // already reported above
+      std::printf("%s\n", e.c_str());
+      ++problems;
+    }
+  }
+  if (problems) {
+    std::printf("content: %d problem(s) in %s\n", problems, content.string().c_str());
+    return 1;
+  }
+  std::printf("content OK: %d scene(s), %d template(s)\n", scenes, templates);
+  return 0;
+}
+
+std::string first_scene(const sl::World& world) {
+  for (const char* s : {"preloading", "1", "sandbox"})
+    if (world.scene_exists(s)) return s;
+  return "sandbox";
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  ParseResult parsed = parse_options(args);
+  if (!parsed.error.empty()) return fail_usage(parsed.error);
+  Options o = parsed.options;
+  if (o.help) {
+    std::fputs(usage_text(), stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("scopeline %s\n", SCOPELINE_VERSION);
+    return 0;
+  }
+
+  fs::path content = o.content_dir.empty() ? fs::path(SCOPELINE_DEFAULT_CONTENT_DIR) : fs::path(o.content_dir);
+  if (!fs::is_directory(content / "scenes")) return fail_usage(fmt::format("--content: '{}' has no scenes/ folder", content.string()));
+  if (o.check) return run_check(content);
+
+  bool plain = !o.any_option;
+  if (!o.headless && !has_display()) {
+    if (plain) {
+      std::printf("No display found: playing the headless demo instead.\n");
+      o.seconds = 5;
+    }
+    o.headless = true;
+  }
+  if (!o.headless) {
+    // The window backend is not part of this build yet; the same game runs headless.
+    std::printf("This build has no window yet: running headless.\n");
+    o.headless = true;
+  }
+
+  fs::path data = o.data_dir.empty() ? default_data_dir() : fs::path(o.data_dir);
+  std::error_code ec;
+  fs::create_directories(data, ec);
+  if (ec || !fs::is_directory(data)) return fail_usage(fmt::format("--data-dir: cannot create '{}': {}", data.string(), ec.message()));
+  sl::log::open_file((data / "scopeline.log").string());
+  std::unique_ptr<sl::SettingsStore> settings = sl::SettingsStore::open((data / "settings.db").string());
+
+  sl::WorldConfig cfg;
+  cfg.content_dir = content;
+  cfg.seed = o.seed;
+  cfg.record_messages = !o.dump.empty();
+  cfg.screen_width = o.width;
+  cfg.screen_height = o.height;
+  sl::World world(cfg);
+  world.set_settings(settings.get());
+
+  std::string scene = o.level ? "1" : (o.scene.empty() ? first_scene(world) : o.scene);
+  if (!sl::World::is_valid_scene_name(scene)) return fail_usage(fmt::format("--scene: '{}' is not a scene name", scene));
+  if (!world.scene_exists(scene)) return fail_usage(fmt::format("--scene: scene not found: '{}'", scene));
+
+  if (!o.script.empty()) {
+    sl::ScriptResult script = sl::load_input_script(o.script);
+    for (auto& e : script.errors) std::fprintf(stderr, "scopeline: %s\n", e.c_str());
+    if (!script.errors.empty()) return 2;
+    for (auto& e : script.events) world.input().queue(e);
+  }
+  std::ofstream record;
+  if (!o.record.empty()) {
+    record.open(o.record, std::ios::trunc);
+    if (!record) return fail_usage(fmt::format("--record: cannot write '{}'", o.record));
+  }
+
+  std::vector<std::string> errors = world.load_scene_now(scene);
+  if (!errors.empty()) {
+    for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    return 1;
+  }
+
+  int status = 0;
+  const float dt = 1.0f / float(o.fps.value_or(60));
+  for (;;) {
+    world.step(dt);
+    if (record)
+      for (auto& e : world.input().applied()) record << sl::script_line(e, world.time().unscaled_time) << '\n';
+    if (world.failure()) {
+      status = 2;
+      break;
+    }
+    if (world.quit_requested()) break;
+    if (o.frames && world.time().frame_count >= *o.frames) break;
+    if (o.seconds && world.time().unscaled_time + 1e-9 >= *o.seconds) break;
+    if (world.time().unscaled_time + 1e-9 >= k_headless_limit) {
+      std::fprintf(stderr, "scopeline: stopped after %.0f s of unscaled time, the limit of a headless run\n", k_headless_limit);
+      status = 3;
+      break;
+    }
+  }
+  if (plain) std::printf("Demo ran %lld frames of scene '%s'.\n", static_cast<long long>(world.time().frame_count), world.active_scene().c_str());
+
+  if (!o.dump.empty()) {
+    std::ofstream out(o.dump, std::ios::trunc);
+    if (!out) {
+      std::fprintf(stderr, "scopeline: --dump: cannot write '%s'\n", o.dump.c_str());
+      return status ? status : 2;
+    }
+    out << sl::make_dump(world).dump(1) << '\n';
+  }
+  return status;
+}
+
+}  // namespace scopeline
+
+int main(int argc, char** argv) {
+  try {
+    return scopeline::run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "scopeline: stopped on an unexpected error: %s\n", e.what());
+    return 70;
+  }
+}

@@ -119,7 +119,11 @@ bool floats(const Json& j, float* out, size_t n, std::string& err) {
   }
   return true;
 }
-float round6(float v) { return std::round(v * 1e5f) / 1e5f; }  // dumps stay readable and comparable
+// Dumps stay readable and comparable: 5 decimals, and no negative zero.
+double round6(double v) {
+  double r = std::round(v * 1e5) / 1e5;
+  return r == 0 ? 0.0 : r;
+}
 }  // namespace
 
 bool Codec<bool>::load(bool& v, const Json& j, LoadContext&, std::string& err) {
@@ -154,7 +158,7 @@ bool Codec<float>::load(float& v, const Json& j, LoadContext&, std::string& err)
 Json Codec<float>::save(const float& v, const SaveContext&) { return finite_or_null(round6(v)); }
 
 bool Codec<double>::load(double& v, const Json& j, LoadContext&, std::string& err) { return number(j, v, err); }
-Json Codec<double>::save(const double& v, const SaveContext&) { return finite_or_null(v); }
+Json Codec<double>::save(const double& v, const SaveContext&) { return finite_or_null(std::round(v * 1e6) / 1e6); }
 
 bool Codec<std::string>::load(std::string& v, const Json& j, LoadContext&, std::string& err) {
   if (!j.is_string()) {
