@@ -74,6 +74,7 @@ ScriptResult parse_input_script(const std::string& text, const std::string& labe
       fail(fmt::format("\"t\" {} is earlier than the line before ({})", e.t, last_t));
       continue;
     }
+    last_t = e.t;
     auto point = [&](bool required) {
       if (!j.contains("x") && !j.contains("y") && !required) return true;
       if (!j.contains("x") || !j.contains("y") || !j["x"].is_number() || !j["y"].is_number()) {
@@ -170,7 +171,6 @@ ScriptResult parse_input_script(const std::string& text, const std::string& labe
       e.kind = InputEvent::Kind::wheel;
       e.wheel = float(j["wheel"].get<double>());
     }
-    last_t = e.t;
     r.events.push_back(std::move(e));
   }
   if (!r.errors.empty()) r.events.clear();
@@ -189,7 +189,8 @@ std::string script_line(const InputEvent& e, double t) {
   using Json = nlohmann::json;
   using K = InputEvent::Kind;
   Json j;
-  j["t"] = std::round(t * 1e6) / 1e6;
+  // Rounded down so a replay applies the event on the same frame.
+  j["t"] = std::floor(t * 1e6) / 1e6;
   auto xy = [&] {
     j["x"] = e.position.x;
     j["y"] = e.position.y;

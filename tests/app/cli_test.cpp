@@ -1,0 +1,155 @@
+// The scopeline program end to end: options, scripts, dumps, content checks.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/run_program.h"
+
+namespace sl::test {
+namespace {
+
+using nlohmann::json;
+
+struct BadLine {
+  std::vector<std::string> args;
+  std::string mentions;
+};
+
+TEST(Cli, BadOptionsAreClearErrors) {
+  TempDir data;
+  const std::vector<BadLine> cases = {
+      {{"--bogus"}, "--bogus"},
+      {{"--fps", "abc"}, "--fps"},
+      {{"--fps"}, "--fps needs a value"},
+      {{"--size", "12x"}, "--size"},
+      {{"--seed", "-3"}, "--seed"},
+      {{"--frames", "0"}, "--frames"},
+      {{"--seconds", "nan"}, "--seconds"},
+      {{"--headless", "--scene", "../../etc/passwd"}, "not a scene name"},
+      {{"--headless", "--scene", "sub/dir"}, "not a scene name"},
+      {{"--headless", "--scene", "nowhere"}, "scene not found"},
+      {{"--content", "/nonexistent-folder"}, "--content"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--data-dir", data.path.string()});
+    ProgramResult r = run_scopeline(args);
+    EXPECT_EQ(r.status, 2) << c.args[0];
+    EXPECT_NE(r.err.find(c.mentions), std::string::npos) << "stderr: " << r.err;
+  }
+}
+
+TEST(Cli, SandboxDumpShowsTheLoopWorking) {
+  TempDir dir;
+  ProgramResult r = run_scopeline({"--headless", "--scene", "sandbox", "--frames", "60", "--seed", "7", "--data-dir", dir / "data",
+                                   "--dump", dir / "out.json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  json d = json::parse(read_file(dir / "out.json"));
+  EXPECT_EQ(d["frame"], 60);
+  EXPECT_EQ(d["scene"], "sandbox");
+  bool saw_spinner = false;
+  for (auto& o : d["objects"])
+    if (o["path"] == "Spinner") {
+      saw_spinner = true;
+      EXPECT_GE(o["components"][0]["fields"]["pulses"].get<int>(), 1);
+      EXPECT_EQ(o["components"][0]["fields"]["listener"], "Listener");
+    }
+  EXPECT_TRUE(saw_spinner);
+  ASSERT_FALSE(d["messages"].empty());
+  EXPECT_EQ(d["messages"][0]["name"], "spinner_pulsed");
+  EXPECT_EQ(d["messages"][0]["to"], "Listener");
+  // No absolute paths leak into the dump.
+  EXPECT_EQ(read_file(dir / "out.json").find(dir.path.string()), std::string::npos);
+}
+
+TEST(Cli, SameSeedSameDump) {
+  TempDir dir;
+  for (const char* name : {"a.json", "b.json"}) {
+    ProgramResult r = run_scopeline({"--headless", "--scene", "sandbox", "--seconds", "2", "--seed", "42", "--data-dir",
+                                     dir / name + std::string(".data"), "--dump", dir / name});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  EXPECT_EQ(read_file(dir / "a.json"), read_file(dir / "b.json"));
+}
+
+TEST(Cli, ScriptErrorsNameTheLine) {
+  TempDir dir;
+  write_file(dir / "bad.jsonl",
+             "{\"t\": 0.1, \"touch\": \"down\", \"id\": 0, \"x\": 1, \"y\": 2}\n"
+             "\n"
+             "{\"t\": 0.2, \"key\": \"NoSuchKey\", \"state\": \"down\"}\n"
+             "{\"t\": 0.1, \"touch\": \"up\", \"id\": 0, \"x\": 1, \"y\": 2}\n"
+             "not json\n");
+  ProgramResult r = run_scopeline({"--headless", "--scene", "sandbox", "--frames", "5", "--data-dir", dir / "data", "--script", dir / "bad.jsonl"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("bad.jsonl:3:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("bad.jsonl:4:"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("bad.jsonl:5:"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("bad.jsonl:1:"), std::string::npos) << r.err;
+}
+
+TEST(Cli, ClickOnAMissingObjectStopsTheRunNamingTheLine) {
+  TempDir dir;
+  write_file(dir / "click.jsonl", "{\"t\": 0.05, \"click\": \"Nothing/Here\"}\n");
+  ProgramResult r = run_scopeline({"--headless", "--scene", "sandbox", "--frames", "30", "--data-dir", dir / "data", "--script", dir / "click.jsonl"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("script line 1"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Nothing/Here"), std::string::npos) << r.err;
+}
+
+TEST(Cli, RecordingReplaysToTheSameInput) {
+  TempDir dir;
+  write_file(dir / "in.jsonl",
+             "{\"t\": 0.1, \"touch\": \"down\", \"id\": 0, \"x\": 100, \"y\": 100}\n"
+             "{\"t\": 0.1, \"touch\": \"up\", \"id\": 0, \"x\": 100, \"y\": 100}\n"
+             "{\"t\": 0.2, \"key\": \"escape\", \"state\": \"down\"}\n"
+             "{\"t\": 0.3, \"wheel\": -2}\n");
+  ProgramResult a = run_scopeline({"--headless", "--scene", "sandbox", "--frames", "30", "--data-dir", dir / "d1", "--script",
+                                   dir / "in.jsonl", "--record", dir / "rec1.jsonl"});
+  ASSERT_EQ(a.status, 0) << a.err;
+  ProgramResult b = run_scopeline({"--headless", "--scene", "sandbox", "--frames", "30", "--data-dir", dir / "d2", "--script",
+                                   dir / "rec1.jsonl", "--record", dir / "rec2.jsonl"});
+  ASSERT_EQ(b.status, 0) << b.err;
+  std::string rec = read_file(dir / "rec1.jsonl");
+  EXPECT_EQ(rec, read_file(dir / "rec2.jsonl"));
+  // The up of the same instant landed a frame later, and the key took its SDL spelling.
+  EXPECT_NE(rec.find("\"Escape\""), std::string::npos) << rec;
+  EXPECT_EQ(std::count(rec.begin(), rec.end(), '\n'), 4);
+}
+
+TEST(Cli, CheckListsEveryProblemOfTheContent) {
+  TempDir dir;
+  write_file(dir / "content/scenes/broken.json", R"({"objects": [
+    {"name": "A", "components": [{"type": "NoSuchType"}]},
+    {"name": "B", "layer": 40, "colour": 1},
+    {"name": "C", "components": [{"type": "sandbox_spinner", "fields": {"pulse_interval": "fast", "listener": "Missing"}}]}
+  ]})");
+  write_file(dir / "content/scenes/fine.json", R"({"objects": [{"name": "Only"}]})");
+  ProgramResult r = run_scopeline({"--check", "--content", dir / "content"});
+  EXPECT_EQ(r.status, 1);
+  for (const char* part : {"scenes/broken.json: A: NoSuchType: no such component type", "scenes/broken.json: B: layer",
+                           "scenes/broken.json: B: unknown key 'colour'", "scenes/broken.json: C: sandbox_spinner.pulse_interval",
+                           "scenes/broken.json: C: sandbox_spinner.listener: no object at 'Missing'"})
+    EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+  EXPECT_EQ(r.out.find("fine.json"), std::string::npos);
+
+  ProgramResult ok = run_scopeline({"--check"});
+  EXPECT_EQ(ok.status, 0) << ok.out;
+}
+
+TEST(Cli, BrokenSceneDoesNotStart) {
+  TempDir dir;
+  write_file(dir / "content/scenes/broken.json", R"({"objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})");
+  ProgramResult r = run_scopeline({"--headless", "--scene", "broken", "--frames", "3", "--content", dir / "content", "--data-dir", dir / "data"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("NoSuchType"), std::string::npos) << r.err;
+}
+
+TEST(Cli, HeadlessRunsStopAtTheTimeLimit) {
+  TempDir dir;
+  ProgramResult r = run_scopeline({"--headless", "--scene", "sandbox", "--fps", "10", "--data-dir", dir / "data"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("900"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace sl::test

@@ -1,0 +1,28 @@
+#pragma once
+// Runs the scopeline of this build tree as a child process (end-to-end tests).
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sl::test {
+
+struct ProgramResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+ProgramResult run_scopeline(const std::vector<std::string>& args);
+
+// A fresh temporary folder, removed when the object goes.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  std::filesystem::path path;
+  std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& text);
+
+}  // namespace sl::test
