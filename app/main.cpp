@@ -12,6 +12,13 @@
 #include "engine/input/input_script.h"
 #include "engine/settings/settings_store.h"
 
+#ifdef SCOPELINE_HAS_WINDOW
+#include <chrono>
+
+#include "engine/backends/sdl/gl_renderer.h"
+#include "engine/backends/sdl/sdl_window.h"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace scopeline {
@@ -100,18 +107,24 @@ int run(int argc, char** argv) {
   if (o.check) return run_check(content);
 
   bool plain = !o.any_option;
-  if (!o.headless && !has_display()) {
+  bool display = has_display();
+  if (!o.headless && !display && o.screenshot.empty()) {
     if (plain) {
       std::printf("No display found: playing the headless demo instead.\n");
       o.seconds = 5;
     }
     o.headless = true;
   }
-  if (!o.headless) {
-    // The window backend is not part of this build yet; the same game runs headless.
-    std::printf("This build has no window yet: running headless.\n");
-    o.headless = true;
+  // A screenshot needs pictures: without a display (or with --headless) they are drawn offscreen.
+  bool windowed = !o.headless || !o.screenshot.empty();
+  bool offscreen = windowed && (o.headless || !display);
+#ifndef SCOPELINE_HAS_WINDOW
+  if (windowed) {
+    std::printf("This build has no window: running headless.\n");
+    windowed = false;
   }
+#endif
+  if (o.headless && !o.fps) o.fps = 60;
 
   fs::path data = o.data_dir.empty() ? default_data_dir() : fs::path(o.data_dir);
   std::error_code ec;
@@ -152,23 +165,68 @@ int run(int argc, char** argv) {
   }
 
   int status = 0;
-  const float dt = 1.0f / float(o.fps.value_or(60));
+#ifdef SCOPELINE_HAS_WINDOW
+  std::unique_ptr<sl::SdlWindow> window;
+  std::unique_ptr<sl::GlRenderer> renderer;
+  if (windowed) {
+    sl::WindowConfig wc;
+    wc.width = o.width;
+    wc.height = o.height;
+    wc.offscreen = offscreen;
+    std::string err;
+    window = sl::SdlWindow::open(wc, err);
+    if (window) renderer = sl::GlRenderer::create(window->is_gles(), err);
+    if (!window || !renderer) {
+      std::fprintf(stderr, "scopeline: cannot draw: %s\n", err.c_str());
+      return 1;
+    }
+    sl::log::infof("drawing with {}{}", window->gl_description(), offscreen ? " (offscreen)" : "");
+    world.set_screen_size(window->drawable_width(), window->drawable_height());
+  }
+  auto last = std::chrono::steady_clock::now();
+#endif
   for (;;) {
+    float dt = o.fps ? 1.0f / float(*o.fps) : 1.0f / 60.0f;
+#ifdef SCOPELINE_HAS_WINDOW
+    if (window) {
+      sl::WindowEvents ev = window->pump(world.input(), world.time().unscaled_time);
+      if (ev.quit) break;
+      if (ev.resized) world.set_screen_size(window->drawable_width(), window->drawable_height());
+      auto now = std::chrono::steady_clock::now();
+      if (!o.fps) dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+    }
+#endif
     world.step(dt);
     if (record)
       for (auto& e : world.input().applied()) record << sl::script_line(e, world.time().unscaled_time) << '\n';
+    bool stop = false;
     if (world.failure()) {
       status = 2;
-      break;
+      stop = true;
     }
-    if (world.quit_requested()) break;
-    if (o.frames && world.time().frame_count >= *o.frames) break;
-    if (o.seconds && world.time().unscaled_time + 1e-9 >= *o.seconds) break;
-    if (world.time().unscaled_time + 1e-9 >= k_headless_limit) {
+    if (world.quit_requested()) stop = true;
+    if (o.frames && world.time().frame_count >= *o.frames) stop = true;
+    if (o.seconds && world.time().unscaled_time + 1e-9 >= *o.seconds) stop = true;
+    if (o.headless && !stop && world.time().unscaled_time + 1e-9 >= k_headless_limit) {
       std::fprintf(stderr, "scopeline: stopped after %.0f s of unscaled time, the limit of a headless run\n", k_headless_limit);
       status = 3;
-      break;
+      stop = true;
     }
+#ifdef SCOPELINE_HAS_WINDOW
+    if (window) {
+      renderer->render(world, window->drawable_width(), window->drawable_height());
+      if (stop && !o.screenshot.empty()) {
+        std::string err;
+        if (!window->save_screenshot(o.screenshot, err)) {
+          std::fprintf(stderr, "scopeline: --screenshot: %s\n", err.c_str());
+          status = status ? status : 2;
+        }
+      }
+      window->swap();
+    }
+#endif
+    if (stop) break;
   }
   if (plain) std::printf("Demo ran %lld frames of scene '%s'.\n", static_cast<long long>(world.time().frame_count), world.active_scene().c_str());
 
