@@ -15,7 +15,9 @@
 #ifdef SCOPELINE_HAS_WINDOW
 #include <chrono>
 
+#include "engine/audio/audio_system.h"
 #include "engine/backends/sdl/gl_renderer.h"
+#include "engine/backends/sdl/openal_output.h"
 #include "engine/backends/sdl/sdl_window.h"
 #endif
 
@@ -168,6 +170,7 @@ int run(int argc, char** argv) {
 #ifdef SCOPELINE_HAS_WINDOW
   std::unique_ptr<sl::SdlWindow> window;
   std::unique_ptr<sl::GlRenderer> renderer;
+  std::unique_ptr<sl::OpenAlOutput> sound;
   if (windowed) {
     sl::WindowConfig wc;
     wc.width = o.width;
@@ -175,13 +178,18 @@ int run(int argc, char** argv) {
     wc.offscreen = offscreen;
     std::string err;
     window = sl::SdlWindow::open(wc, err);
-    if (window) renderer = sl::GlRenderer::create(window->is_gles(), err);
+    if (window) renderer = sl::GlRenderer::create(window->is_gles(), content.string(), err);
     if (!window || !renderer) {
       std::fprintf(stderr, "scopeline: cannot draw: %s\n", err.c_str());
       return 1;
     }
     sl::log::infof("drawing with {}{}", window->gl_description(), offscreen ? " (offscreen)" : "");
     world.set_screen_size(window->drawable_width(), window->drawable_height());
+    if (!o.headless) {
+      sound = sl::OpenAlOutput::open();
+      if (sound)
+        if (auto* audio = world.service<sl::AudioSystem>()) audio->add_output(*sound);
+    }
   }
   auto last = std::chrono::steady_clock::now();
 #endif
@@ -192,6 +200,7 @@ int run(int argc, char** argv) {
       sl::WindowEvents ev = window->pump(world.input(), world.time().unscaled_time);
       if (ev.quit) break;
       if (ev.resized) world.set_screen_size(window->drawable_width(), window->drawable_height());
+      if (sound && (ev.focus_lost || ev.focus_gained)) sound->set_focused(ev.focus_gained);
       auto now = std::chrono::steady_clock::now();
       if (!o.fps) dt = std::chrono::duration<float>(now - last).count();
       last = now;
@@ -228,6 +237,10 @@ int run(int argc, char** argv) {
 #endif
     if (stop) break;
   }
+#ifdef SCOPELINE_HAS_WINDOW
+  if (sound)
+    if (auto* audio = world.service<sl::AudioSystem>()) audio->remove_output(*sound);
+#endif
   if (plain) std::printf("Demo ran %lld frames of scene '%s'.\n", static_cast<long long>(world.time().frame_count), world.active_scene().c_str());
 
   if (!o.dump.empty()) {

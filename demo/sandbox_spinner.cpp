@@ -34,13 +34,20 @@ sl::Routine sandbox_spinner::pulse() {
 void sandbox_listener::reflect(sl::TypeBuilder<sandbox_listener>& t) {
   t.field("last_pulse", &sandbox_listener::last_pulse);
   t.field("heard", &sandbox_listener::heard);
+  t.field("clicks", &sandbox_listener::clicks);
   t.message("spinner_pulsed", &sandbox_listener::spinner_pulsed);
+  t.message("button_clicked", &sandbox_listener::button_clicked);
 }
 
 void sandbox_listener::spinner_pulsed(int count) {
   last_pulse = count;
   ++heard;
   if (heard == 1) sl::log::info("sandbox: first pulse heard");
+}
+
+void sandbox_listener::button_clicked() {
+  ++clicks;
+  sl::log::infof("sandbox: button clicked ({})", clicks);
 }
 
 }  // namespace demo

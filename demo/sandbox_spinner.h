@@ -28,7 +28,9 @@ class sandbox_listener : public sl::Behaviour {
 
   int last_pulse = 0;
   int heard = 0;
+  int clicks = 0;
   void spinner_pulsed(int count);
+  void button_clicked();
 };
 
 }  // namespace demo

@@ -80,7 +80,7 @@ void RectTransform::awake() {
 Rect RectTransform::parent_rect() const {
   Transform* p = transform().parent();
   if (!p) return {};
-  if (auto* c = p->object().get_component<Canvas>()) {
+  if (auto* c = p->object().get_component<Canvas>(); c && c->is_root()) {
     Vec2 s = c->size();
     return {-s.x * 0.5f, -s.y * 0.5f, s.x, s.y};
   }
@@ -90,7 +90,7 @@ Rect RectTransform::parent_rect() const {
 
 Rect RectTransform::rect() const {
   // A rect on the canvas object itself is the canvas.
-  if (auto* c = object().get_component<Canvas>()) {
+  if (auto* c = object().get_component<Canvas>(); c && c->is_root()) {
     Vec2 s = c->size();
     return {-s.x * 0.5f, -s.y * 0.5f, s.x, s.y};
   }
@@ -136,15 +136,14 @@ bool RectTransform::contains_screen_point(const Vec2& point) const {
 void RectTransform::set_position_from_screen(const Vec2& point) {
   Transform& t = transform();
   t.set_position(Vec3(point, t.position().z));
-  Vec3 local = t.local_position();
-  anchored_position = Vec2(local) - reference_point();
-  laid_out_local_ = local;
-  laid_out_ = true;
+  // The next layout re-derives anchored_position from this screen point (it sees the move), so
+  // the point holds even if the canvas was carried off-screen by its parents meanwhile.
+  anchored_position = Vec2(t.local_position()) - reference_point();
 }
 
 void RectTransform::set_anchored_position(const Vec2& position) {
   anchored_position = position;
-  if (object().get_component<Canvas>()) return;  // the canvas places itself
+  if (auto* c = object().get_component<Canvas>(); c && c->is_root()) return;  // the canvas places itself
   Transform& t = transform();
   Vec3 local(reference_point() + position, t.local_position().z);
   t.set_local_position(local);

@@ -77,6 +77,8 @@ class RectTransform : public Component {
   // The local position the layout last wrote; a different one means code moved the transform.
   Vec3 laid_out_local_{0};
   bool laid_out_ = false;
+  bool moved_ = false;   // within a layout pass: code moved it to moved_to_ (world)
+  Vec3 moved_to_{0};
 };
 
 }  // namespace sl

@@ -14,6 +14,7 @@
 namespace sl {
 
 class Canvas;
+class Transform;
 class Graphic;
 class RectTransform;
 class Selectable;
@@ -34,8 +35,9 @@ class EventSystem final : public Service {
   explicit EventSystem(World& world);
   ~EventSystem() override;
 
-  // Whether the pointer is over a raycast target: -1 or 0 is finger 0 (or the hovering mouse),
-  // another id that touching finger; false for a finger that is not down.
+  // Whether a finger is over a raycast target: -1 or 0 is finger 0 (the left mouse button or the
+  // first touch), another id that finger; false for a finger that is not down. Read at the start
+  // of the frame, before presses are handled (the frame a finger lifts still counts).
   bool is_pointer_over_ui(int finger_id = -1) const;
   // The selected object (the last interactable selectable pressed); null for none.
   SceneObject* current_selected() const { return selected_.get(); }
@@ -67,11 +69,15 @@ class EventSystem final : public Service {
 
  private:
   void layout_canvas(Canvas& canvas);
+  void note_moves(Transform& parent);
   void press(const Vec2& point);
   void move(const Vec2& point);
   void release(const Vec2& point, bool canceled);
   void clear_press();
-  bool hit_subtree(SceneObject& object, Canvas& canvas, const Vec2& point, std::vector<UiHit>* all, UiHit& top) const;
+  struct LocalRay;
+  bool hit_canvas(Canvas& canvas, const Vec2& point, std::vector<UiHit>* all, UiHit& top) const;
+  bool hit_subtree(SceneObject& object, Canvas& canvas, const LocalRay& ray, const Rect& parent_rect, bool is_canvas,
+                   std::vector<UiHit>* all, UiHit& top) const;
   std::optional<Vec2> resolve_click(SceneObject& target, std::string& error);
 
   World& world_;

@@ -98,7 +98,7 @@ RectTransform* Graphic::rect_transform() const { return object().get_component<R
 
 void Image::reflect(TypeBuilder<Image>& t) {
   t.field("sprite", &Image::sprite);
-  t.field("type", &Image::type);
+  t.field("type", &Image::image_type);
   t.field("fill_method", &Image::fill_method);
   t.field("fill_origin", &Image::fill_origin);
   t.field("fill_amount", &Image::fill_amount_);
@@ -109,7 +109,7 @@ void Image::reflect(TypeBuilder<Image>& t) {
 Rect Image::draw_rect() const {
   RectTransform* rt = rect_transform();
   Rect r = rt ? rt->rect() : Rect{};
-  if (!preserve_aspect || type == ImageType::sliced || !sprite || sprite->size.x <= 0 || sprite->size.y <= 0) return r;
+  if (!preserve_aspect || image_type == ImageType::sliced || !sprite || sprite->size.x <= 0 || sprite->size.y <= 0) return r;
   // Fit the sprite's aspect inside, centred on the pivot's share of the spare room.
   float aspect = sprite->size.x / sprite->size.y;
   Vec2 p = rt->pivot;
@@ -127,7 +127,7 @@ Rect Image::draw_rect() const {
 
 Rect Image::filled_rect() const {
   Rect r = draw_rect();
-  if (type != ImageType::filled) return r;
+  if (image_type != ImageType::filled) return r;
   float a = fill_amount();
   if (fill_method == FillMethod::horizontal) {
     float w = r.width * a;

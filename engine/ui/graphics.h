@@ -43,7 +43,7 @@ class Image : public Graphic {
   static void reflect(TypeBuilder<Image>& t);
 
   Asset<Sprite> sprite;                          // none draws a plain rectangle of `color`
-  ImageType type = ImageType::simple;
+  ImageType image_type = ImageType::simple;  // "type" in files
   FillMethod fill_method = FillMethod::horizontal;
   // Where filling starts: horizontal 0 left / 1 right; vertical 0 bottom / 1 top;
   // radial 0 bottom, 1 right, 2 top, 3 left.

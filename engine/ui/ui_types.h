@@ -28,28 +28,28 @@ enum class SliderDirection { left_to_right, right_to_left, bottom_to_top, top_to
 enum class ScrollMovement { unrestricted, clamped };
 
 // Value names for an enum, in declaration order.
-template <class E> struct EnumNames;
-template <> struct EnumNames<ImageType> { static constexpr std::array<const char*, 3> names{"simple", "sliced", "filled"}; };
-template <> struct EnumNames<FillMethod> { static constexpr std::array<const char*, 3> names{"horizontal", "vertical", "radial_360"}; };
-template <> struct EnumNames<TextAnchor> {
+template <class E> struct UiEnumNames;
+template <> struct UiEnumNames<ImageType> { static constexpr std::array<const char*, 3> names{"simple", "sliced", "filled"}; };
+template <> struct UiEnumNames<FillMethod> { static constexpr std::array<const char*, 3> names{"horizontal", "vertical", "radial_360"}; };
+template <> struct UiEnumNames<TextAnchor> {
   static constexpr std::array<const char*, 9> names{"upper_left", "upper_center", "upper_right", "middle_left", "middle_center",
                                                     "middle_right", "lower_left", "lower_center", "lower_right"};
 };
-template <> struct EnumNames<SliderDirection> {
+template <> struct UiEnumNames<SliderDirection> {
   static constexpr std::array<const char*, 4> names{"left_to_right", "right_to_left", "bottom_to_top", "top_to_bottom"};
 };
-template <> struct EnumNames<ScrollMovement> { static constexpr std::array<const char*, 2> names{"unrestricted", "clamped"}; };
+template <> struct UiEnumNames<ScrollMovement> { static constexpr std::array<const char*, 2> names{"unrestricted", "clamped"}; };
 
 // Enums are written by name ("sliced"); a number in range is accepted too.
 template <class E>
-struct NamedEnumCodec {
+struct UiEnumCodec {
   static std::string choices() {
     std::string s;
-    for (const char* n : EnumNames<E>::names) s += (s.empty() ? "" : ", ") + std::string(n);
+    for (const char* n : UiEnumNames<E>::names) s += (s.empty() ? "" : ", ") + std::string(n);
     return s;
   }
   static bool load(E& v, const Json& j, LoadContext&, std::string& err) {
-    const auto& names = EnumNames<E>::names;
+    const auto& names = UiEnumNames<E>::names;
     if (j.is_string()) {
       for (size_t i = 0; i < names.size(); ++i)
         if (j.get<std::string>() == names[i]) {
@@ -68,14 +68,14 @@ struct NamedEnumCodec {
   }
   static Json save(const E& v, const SaveContext&) {
     size_t i = size_t(v);
-    return i < EnumNames<E>::names.size() ? Json(EnumNames<E>::names[i]) : Json(int(i));
+    return i < UiEnumNames<E>::names.size() ? Json(UiEnumNames<E>::names[i]) : Json(int(i));
   }
 };
 
-template <> struct Codec<ImageType> : NamedEnumCodec<ImageType> {};
-template <> struct Codec<FillMethod> : NamedEnumCodec<FillMethod> {};
-template <> struct Codec<TextAnchor> : NamedEnumCodec<TextAnchor> {};
-template <> struct Codec<SliderDirection> : NamedEnumCodec<SliderDirection> {};
-template <> struct Codec<ScrollMovement> : NamedEnumCodec<ScrollMovement> {};
+template <> struct Codec<ImageType> : UiEnumCodec<ImageType> {};
+template <> struct Codec<FillMethod> : UiEnumCodec<FillMethod> {};
+template <> struct Codec<TextAnchor> : UiEnumCodec<TextAnchor> {};
+template <> struct Codec<SliderDirection> : UiEnumCodec<SliderDirection> {};
+template <> struct Codec<ScrollMovement> : UiEnumCodec<ScrollMovement> {};
 
 }  // namespace sl

@@ -1,0 +1,145 @@
+#include "engine/render/camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+
+namespace sl {
+
+SL_REGISTER(Camera)
+
+void Camera::reflect(TypeBuilder<Camera>& t) {
+  t.field("field_of_view", &Camera::field_of_view);
+  t.field("near_clip_plane", &Camera::near_clip_plane);
+  t.field("far_clip_plane", &Camera::far_clip_plane);
+  t.field("depth", &Camera::depth);
+  t.field("rect", &Camera::rect);
+  t.field("clear_flags", &Camera::clear_flags);
+  t.field("background_color", &Camera::background_color);
+  t.field("culling_mask", &Camera::culling_mask);
+  t.field("orthographic", &Camera::orthographic);
+  t.field("orthographic_size", &Camera::orthographic_size);
+}
+
+Camera* Camera::main(World& world) {
+  for (Camera* c : world.find_components<Camera>())
+    if (c->enabled() && c->object().compare_tag("MainCamera")) return c;
+  return nullptr;
+}
+
+std::vector<Camera*> Camera::all(World& world) {
+  std::vector<Camera*> out;
+  for (Camera* c : world.find_components<Camera>())
+    if (c->enabled()) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  return out;
+}
+
+namespace {
+// The normalized rect clipped to the screen, as [x0, x1] and [y0, y1].
+void clipped_rect(const Vec4& r, float& x0, float& x1, float& y0, float& y1) {
+  x0 = std::clamp(r.x, 0.0f, 1.0f);
+  x1 = std::clamp(r.x + r.z, 0.0f, 1.0f);
+  y0 = std::clamp(r.y, 0.0f, 1.0f);
+  y1 = std::clamp(r.y + r.w, 0.0f, 1.0f);
+}
+}  // namespace
+
+float Camera::pixel_x() const {
+  float x0, x1, y0, y1;
+  clipped_rect(rect, x0, x1, y0, y1);
+  return x0 * float(world().screen_width());
+}
+
+float Camera::pixel_y() const {
+  float x0, x1, y0, y1;
+  clipped_rect(rect, x0, x1, y0, y1);
+  return y0 * float(world().screen_height());
+}
+
+float Camera::pixel_width() const {
+  float x0, x1, y0, y1;
+  clipped_rect(rect, x0, x1, y0, y1);
+  return std::max(1.0f, (x1 - x0) * float(world().screen_width()));
+}
+
+float Camera::pixel_height() const {
+  float x0, x1, y0, y1;
+  clipped_rect(rect, x0, x1, y0, y1);
+  return std::max(1.0f, (y1 - y0) * float(world().screen_height()));
+}
+
+float Camera::aspect() const { return pixel_width() / pixel_height(); }
+
+Mat4 Camera::view_matrix() const {
+  const Quat r = transform().rotation();
+  return glm::mat4_cast(glm::conjugate(r)) * glm::translate(Mat4(1.0f), -transform().position());
+}
+
+Mat4 Camera::projection_matrix() const {
+  const float n = near_clip_plane, f = std::max(far_clip_plane, near_clip_plane + 1e-4f);
+  if (orthographic) {
+    const float h = orthographic_size, w = h * aspect();
+    return glm::orthoLH_NO(-w, w, -h, h, n, f);
+  }
+  return glm::perspectiveLH_NO(field_of_view * k_deg2rad, aspect(), n, f);
+}
+
+Vec3 Camera::world_to_viewport_point(const Vec3& p) const {
+  const Vec3 c = Vec3(view_matrix() * Vec4(p, 1.0f));
+  float hx, hy;  // half the view size at the point's depth
+  if (orthographic) {
+    hy = orthographic_size;
+  } else {
+    // A point on the camera plane has no projection; keep it finite and far off-screen.
+    const float z = std::abs(c.z) < 1e-6f ? std::copysign(1e-6f, c.z) : c.z;
+    hy = z * std::tan(field_of_view * 0.5f * k_deg2rad);
+  }
+  hx = hy * aspect();
+  return {0.5f + 0.5f * c.x / hx, 0.5f + 0.5f * c.y / hy, c.z};
+}
+
+Vec3 Camera::world_to_screen_point(const Vec3& p) const {
+  const Vec3 v = world_to_viewport_point(p);
+  return {pixel_x() + v.x * pixel_width(), pixel_y() + v.y * pixel_height(), v.z};
+}
+
+Vec3 Camera::viewport_to_camera(const Vec3& v) const {
+  const float hy = orthographic ? orthographic_size : v.z * std::tan(field_of_view * 0.5f * k_deg2rad);
+  const float hx = hy * aspect();
+  return {(v.x * 2 - 1) * hx, (v.y * 2 - 1) * hy, v.z};
+}
+
+Vec3 Camera::viewport_to_world_point(const Vec3& v) const {
+  return transform().position() + transform().rotation() * viewport_to_camera(v);
+}
+
+Vec3 Camera::screen_to_world_point(const Vec3& s) const {
+  return viewport_to_world_point({(s.x - pixel_x()) / pixel_width(), (s.y - pixel_y()) / pixel_height(), s.z});
+}
+
+Ray Camera::viewport_point_to_ray(const Vec2& v) const {
+  const Vec3 on_near = viewport_to_world_point({v, near_clip_plane});
+  if (orthographic) return {on_near, transform().forward()};
+  return {on_near, glm::normalize(on_near - transform().position())};
+}
+
+Ray Camera::screen_point_to_ray(const Vec2& s) const {
+  return viewport_point_to_ray({(s.x - pixel_x()) / pixel_width(), (s.y - pixel_y()) / pixel_height()});
+}
+
+bool Camera::can_see(const Bounds& b) const {
+  // Planes of the clip volume (Gribb and Hartmann); a box is out when it lies wholly behind one.
+  const Mat4 m = projection_matrix() * view_matrix();
+  auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+  const Vec4 planes[6] = {row(3) + row(0), row(3) - row(0), row(3) + row(1), row(3) - row(1), row(3) + row(2), row(3) - row(2)};
+  for (const Vec4& p : planes) {
+    const Vec3 n(p);
+    const float reach = glm::dot(glm::abs(n), b.extents);
+    if (glm::dot(n, b.center) + p.w + reach < 0) return false;
+  }
+  return true;
+}
+
+}  // namespace sl

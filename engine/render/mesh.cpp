@@ -1,0 +1,262 @@
+#include "engine/render/mesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+#include "engine/core/assets.h"
+#include "engine/core/world.h"
+
+namespace sl {
+
+// ---------------------------------------------------------------- bounds
+
+Bounds Bounds::from_min_max(const Vec3& min, const Vec3& max) {
+  Vec3 lo = glm::min(min, max), hi = glm::max(min, max);
+  return {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
+}
+
+bool Bounds::contains(const Vec3& p) const {
+  Vec3 d = glm::abs(p - center);
+  return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
+}
+
+bool Bounds::intersects(const Bounds& o) const {
+  Vec3 d = glm::abs(o.center - center), r = extents + o.extents;
+  return d.x <= r.x && d.y <= r.y && d.z <= r.z;
+}
+
+void Bounds::encapsulate(const Vec3& p) { *this = from_min_max(glm::min(min(), p), glm::max(max(), p)); }
+
+void Bounds::encapsulate(const Bounds& o) { *this = from_min_max(glm::min(min(), o.min()), glm::max(max(), o.max())); }
+
+Bounds Bounds::transformed(const Mat4& m) const {
+  // The extents of a box under a linear map are |M| * extents (Arvo's method).
+  Vec3 c = Vec3(m * Vec4(center, 1.0f));
+  Vec3 e{0};
+  for (int col = 0; col < 3; ++col)
+    for (int row = 0; row < 3; ++row) e[row] += std::abs(m[col][row]) * extents[col];
+  return {c, e};
+}
+
+// ---------------------------------------------------------------- mesh
+
+void Mesh::recalculate_bounds() {
+  if (positions.empty()) {
+    bounds = {};
+    return;
+  }
+  Vec3 lo = positions[0], hi = positions[0];
+  for (const Vec3& p : positions) {
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  bounds = Bounds::from_min_max(lo, hi);
+}
+
+std::string Mesh::validate() const {
+  if (indices.size() % 3 != 0) return fmt::format("{} indices is not a whole number of triangles", indices.size());
+  if (!normals.empty() && normals.size() != positions.size())
+    return fmt::format("{} normals for {} positions", normals.size(), positions.size());
+  if (!uvs.empty() && uvs.size() != positions.size()) return fmt::format("{} uvs for {} positions", uvs.size(), positions.size());
+  for (size_t i = 0; i < indices.size(); ++i)
+    if (indices[i] >= positions.size())
+      return fmt::format("index {} at {} is past the {} positions", indices[i], i, positions.size());
+  return {};
+}
+
+namespace {
+
+constexpr float k_pi = 3.14159265358979f;
+
+struct Builder {
+  Mesh& m;
+  uint32_t vertex(const Vec3& p, const Vec3& n, const Vec2& uv) {
+    m.positions.push_back(p);
+    m.normals.push_back(n);
+    m.uvs.push_back(uv);
+    return uint32_t(m.positions.size() - 1);
+  }
+  // Adds a triangle wound so that it faces `facing`.
+  void triangle(uint32_t a, uint32_t b, uint32_t c, const Vec3& facing) {
+    const auto& p = m.positions;
+    if (glm::dot(glm::cross(p[b] - p[a], p[c] - p[a]), facing) < 0) std::swap(b, c);
+    m.indices.insert(m.indices.end(), {a, b, c});
+  }
+  // A flat rectangle centred on `c`, spanning `u` (texture right) and `v` (texture up).
+  void quad(const Vec3& c, const Vec3& u, const Vec3& v, const Vec3& n, Vec2 uv_scale = {1, 1}) {
+    uint32_t i00 = vertex(c - u * 0.5f - v * 0.5f, n, Vec2(0, 0) * uv_scale);
+    uint32_t i10 = vertex(c + u * 0.5f - v * 0.5f, n, Vec2(1, 0) * uv_scale);
+    uint32_t i11 = vertex(c + u * 0.5f + v * 0.5f, n, Vec2(1, 1) * uv_scale);
+    uint32_t i01 = vertex(c - u * 0.5f + v * 0.5f, n, Vec2(0, 1) * uv_scale);
+    triangle(i00, i01, i11, n);
+    triangle(i00, i11, i10, n);
+  }
+  // A grid of quads (for the plane, so lighting and fog have vertices to work with).
+  void grid(float size, int cells) {
+    const int n = cells + 1;
+    const uint32_t base = uint32_t(m.positions.size());
+    for (int z = 0; z < n; ++z)
+      for (int x = 0; x < n; ++x) {
+        float u = float(x) / float(cells), v = float(z) / float(cells);
+        vertex({(u - 0.5f) * size, 0, (v - 0.5f) * size}, vec3::up, {u, v});
+      }
+    for (int z = 0; z < cells; ++z)
+      for (int x = 0; x < cells; ++x) {
+        uint32_t a = base + uint32_t(z * n + x), b = a + 1, c = a + uint32_t(n), d = c + 1;
+        triangle(a, c, d, vec3::up);
+        triangle(a, d, b, vec3::up);
+      }
+  }
+  // A surface of revolution about Y from a profile of (radius, y, normal in the r-y plane),
+  // listed top to bottom. Rings of radius 0 are poles.
+  struct ProfilePoint {
+    float r, y;
+    Vec2 normal;  // (radial, y)
+    float v;      // texture v
+  };
+  void lathe(const std::vector<ProfilePoint>& profile, int segments) {
+    const uint32_t base = uint32_t(m.positions.size());
+    const uint32_t stride = uint32_t(segments + 1);
+    for (const ProfilePoint& pp : profile)
+      for (int j = 0; j <= segments; ++j) {
+        float t = float(j) / float(segments), a = t * 2 * k_pi;
+        float s = std::sin(a), c = std::cos(a);
+        vertex({pp.r * s, pp.y, pp.r * c}, glm::normalize(Vec3(pp.normal.x * s, pp.normal.y, pp.normal.x * c)), {t, pp.v});
+      }
+    for (size_t i = 0; i + 1 < profile.size(); ++i)
+      for (int j = 0; j < segments; ++j) {
+        uint32_t a = base + uint32_t(i) * stride + uint32_t(j), c = a + 1, b = a + stride, d = b + 1;
+        Vec3 out = m.normals[a] + m.normals[b] + m.normals[c] + m.normals[d];
+        // Skip the triangles that collapse at a pole.
+        if (profile[i].r > 0) triangle(a, b, c, out);
+        if (profile[i + 1].r > 0) triangle(c, b, d, out);
+      }
+  }
+  void disc(float y, float radius, const Vec3& n, int segments) {
+    uint32_t centre = vertex({0, y, 0}, n, {0.5f, 0.5f});
+    std::vector<uint32_t> ring;
+    for (int j = 0; j <= segments; ++j) {
+      float a = float(j) / float(segments) * 2 * k_pi, s = std::sin(a), c = std::cos(a);
+      ring.push_back(vertex({radius * s, y, radius * c}, n, {0.5f + 0.5f * s, 0.5f + 0.5f * c}));
+    }
+    for (int j = 0; j < segments; ++j) triangle(centre, ring[size_t(j)], ring[size_t(j) + 1], n);
+  }
+};
+
+constexpr int k_segments = 24;
+constexpr int k_rings = 16;
+
+void make_sphere(Builder& b, float radius, float top, float bottom, int rings) {
+  // Rings from the north pole to the south. A capsule splits the sphere at the equator and
+  // moves the halves to `top` and `bottom`; the doubled equator ring makes its straight side.
+  std::vector<Builder::ProfilePoint> profile;
+  const float low = bottom - radius, total = 2 * radius + (top - bottom);
+  auto push = [&](float r, float y, float nr, float ny) { profile.push_back({r, y, {nr, ny}, (y - low) / total}); };
+  for (int i = 0; i <= rings; ++i) {
+    float phi = float(i) / float(rings) * k_pi;  // 0 at the top
+    float ny = std::cos(phi), nr = std::sin(phi);
+    float r = (i == 0 || i == rings) ? 0.0f : radius * nr;
+    if (i == rings / 2 && top != bottom) {
+      push(r, top + radius * ny, nr, ny);
+      push(r, bottom + radius * ny, nr, ny);
+    } else {
+      push(r, radius * ny + (i < rings / 2 ? top : bottom), nr, ny);
+    }
+  }
+  b.lathe(profile, k_segments);
+}
+
+}  // namespace
+
+bool Mesh::is_primitive(std::string_view name) {
+  for (std::string_view p : {"box", "cube", "sphere", "capsule", "cylinder", "plane", "quad"})
+    if (p == name) return true;
+  return false;
+}
+
+std::shared_ptr<Mesh> Mesh::primitive(std::string_view name) {
+  if (!is_primitive(name)) return nullptr;
+  auto mesh = std::make_shared<Mesh>();
+  mesh->name = std::string(name);
+  Builder b{*mesh};
+  if (name == "box" || name == "cube") {
+    const Vec3 x = vec3::right, y = vec3::up, z = vec3::forward;
+    b.quad(z * 0.5f, -x, y, z);    // back (+Z), seen from behind: texture right is -X
+    b.quad(-z * 0.5f, x, y, -z);   // front (-Z)
+    b.quad(x * 0.5f, z, y, x);
+    b.quad(-x * 0.5f, -z, y, -x);
+    b.quad(y * 0.5f, x, z, y);
+    b.quad(-y * 0.5f, x, -z, -y);
+  } else if (name == "sphere") {
+    make_sphere(b, 0.5f, 0, 0, k_rings);
+  } else if (name == "capsule") {
+    make_sphere(b, 0.5f, 0.5f, -0.5f, k_rings);
+  } else if (name == "cylinder") {
+    b.lathe({{0.5f, 1, {1, 0}, 1}, {0.5f, -1, {1, 0}, 0}}, k_segments);
+    b.disc(1, 0.5f, vec3::up, k_segments);
+    b.disc(-1, 0.5f, -vec3::up, k_segments);
+  } else if (name == "plane") {
+    b.grid(10, 10);
+  } else if (name == "quad") {
+    b.quad(vec3::zero, vec3::right, vec3::up, -vec3::forward);
+  }
+  mesh->recalculate_bounds();
+  return mesh;
+}
+
+namespace {
+Mesh::ModelReader& model_reader() {
+  static Mesh::ModelReader reader;
+  return reader;
+}
+}  // namespace
+
+void Mesh::set_model_reader(ModelReader reader) { model_reader() = std::move(reader); }
+bool Mesh::has_model_reader() { return bool(model_reader()); }
+
+std::shared_ptr<const Mesh> Mesh::load(World& world, const std::string& name, std::string& error) {
+  if (auto p = primitive(name)) return p;
+  if (!World::is_valid_scene_name(name)) {
+    error = fmt::format("'{}' is not a mesh name", name);
+    return nullptr;
+  }
+  const auto dir = world.config().content_dir / "models";
+  std::filesystem::path file;
+  for (const char* ext : {".gltf", ".glb"})
+    if (std::filesystem::exists(dir / (name + ext))) {
+      file = dir / (name + ext);
+      break;
+    }
+  const std::string label = file.empty() ? fmt::format("models/{}.gltf", name) : "models/" + file.filename().string();
+  if (file.empty()) {
+    error = fmt::format("no primitive '{}' and no models/{}.gltf or .glb", name, name);
+    return nullptr;
+  }
+  if (!has_model_reader()) {
+    error = fmt::format("{}: this build has no glTF reader (engine/render/gltf/gltf_reader.cpp is not linked)", label);
+    return nullptr;
+  }
+  auto mesh = std::make_shared<Mesh>();
+  mesh->name = name;
+  std::string e;
+  if (!model_reader()(file, *mesh, e)) {
+    error = fmt::format("{}: {}", label, e);
+    return nullptr;
+  }
+  if (std::string bad = mesh->validate(); !bad.empty()) {
+    error = fmt::format("{}: {}", label, bad);
+    return nullptr;
+  }
+  mesh->recalculate_bounds();
+  return mesh;
+}
+
+namespace {
+[[maybe_unused]] const bool mesh_loader_registered = [] {
+  Assets::register_loader<Mesh>(&Mesh::load);
+  return true;
+}();
+}  // namespace
+
+}  // namespace sl

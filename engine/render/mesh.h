@@ -1,0 +1,68 @@
+#pragma once
+// Meshes: triangle lists in object space. Built-in primitives are made in code by name
+// ("box"/"cube", "sphere", "capsule", "cylinder", "plane", "quad"); other names load
+// content/models/NAME.gltf or NAME.glb through the model reader (see set_model_reader).
+// Triangles wind clockwise seen from their front (left-handed space), so
+// cross(b - a, c - a) points along the face normal.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace sl {
+
+class World;
+
+// An axis-aligned box.
+struct Bounds {
+  Vec3 center{0};
+  Vec3 extents{0};  // half the size on each axis, never negative
+
+  static Bounds from_min_max(const Vec3& min, const Vec3& max);
+  Vec3 min() const { return center - extents; }
+  Vec3 max() const { return center + extents; }
+  Vec3 size() const { return extents * 2.0f; }
+  bool contains(const Vec3& p) const;          // edges included
+  bool intersects(const Bounds& other) const;  // touching counts
+  void encapsulate(const Vec3& p);
+  void encapsulate(const Bounds& other);
+  // The box around this one after a transform (a world AABB from an object-space one).
+  Bounds transformed(const Mat4& m) const;
+  bool operator==(const Bounds&) const = default;
+};
+
+struct Mesh {
+  std::string name;
+  std::vector<Vec3> positions;
+  std::vector<Vec3> normals;     // one per position, unit length
+  std::vector<Vec2> uvs;         // one per position; (0,0) bottom left of the texture
+  std::vector<uint32_t> indices; // three per triangle
+  Bounds bounds;                 // object space, around every position
+
+  size_t triangle_count() const { return indices.size() / 3; }
+  void recalculate_bounds();
+  // Empty when the mesh is sound, else what is wrong (index out of range, counts that differ).
+  std::string validate() const;
+
+  // A built-in primitive, or null for an unknown name. Unity-sized: box 1x1x1, sphere radius
+  // 0.5, capsule and cylinder 2 high with radius 0.5 along Y, plane 10x10 in XZ facing +Y,
+  // quad 1x1 in XY facing -Z. Each call builds a new mesh.
+  static std::shared_ptr<Mesh> primitive(std::string_view name);
+  static bool is_primitive(std::string_view name);
+
+  // Reads a model file into a mesh; returns false with `error` set. The glTF reader lives in
+  // engine/render/gltf/ and installs itself here when it is linked in.
+  using ModelReader = std::function<bool(const std::filesystem::path& file, Mesh& out, std::string& error)>;
+  static void set_model_reader(ModelReader reader);
+  static bool has_model_reader();
+  // Loads a mesh asset by name: a primitive, else content/models/NAME.gltf|.glb.
+  static std::shared_ptr<const Mesh> load(World& world, const std::string& name, std::string& error);
+};
+
+}  // namespace sl

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "support/test_world.h"
+
+namespace sl::test {
+
+TEST(MeshPrimitives, SizesNormalsAndWinding) {
+  struct Case {
+    const char* name;
+    Vec3 min, max;
+  } cases[] = {
+      {"box", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      {"cube", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      {"sphere", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+      {"capsule", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+      {"cylinder", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+      {"plane", {-5, 0, -5}, {5, 0, 5}},
+      {"quad", {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = Mesh::primitive(c.name);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->validate(), "");
+    ASSERT_GT(m->triangle_count(), 0u);
+    ASSERT_EQ(m->normals.size(), m->positions.size());
+    ASSERT_EQ(m->uvs.size(), m->positions.size());
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_NEAR(m->bounds.min()[a], c.min[a], 1e-4f);
+      EXPECT_NEAR(m->bounds.max()[a], c.max[a], 1e-4f);
+    }
+    for (const Vec3& n : m->normals) EXPECT_NEAR(glm::length(n), 1, 1e-4f);
+    int bad = 0;
+    for (size_t t = 0; t < m->triangle_count(); ++t) {
+      uint32_t i0 = m->indices[t * 3], i1 = m->indices[t * 3 + 1], i2 = m->indices[t * 3 + 2];
+      const Vec3 face = glm::cross(m->positions[i1] - m->positions[i0], m->positions[i2] - m->positions[i0]);
+      const Vec3 n = m->normals[i0] + m->normals[i1] + m->normals[i2];
+      // Every triangle has area and winds clockwise seen from where its normals point.
+      if (glm::length(face) < 1e-7f || glm::dot(face, n) <= 0) ++bad;
+    }
+    EXPECT_EQ(bad, 0) << "degenerate or inside-out triangles";
+  }
+  EXPECT_EQ(Mesh::primitive("teapot"), nullptr);
+}
+
+TEST(MeshPrimitives, QuadFacesBackAlongMinusZAndPlaneFacesUp) {
+  auto quad = Mesh::primitive("quad");
+  for (const Vec3& n : quad->normals) EXPECT_EQ(n, Vec3(0, 0, -1));
+  auto plane = Mesh::primitive("plane");
+  for (const Vec3& n : plane->normals) EXPECT_EQ(n, Vec3(0, 1, 0));
+}
+
+TEST(MeshBounds, TransformedBoxCoversTheTurnedMesh) {
+  const Bounds unit{{0, 0, 0}, {0.5f, 0.5f, 0.5f}};
+  const Mat4 m = glm::translate(Mat4(1), Vec3(1, 2, 3)) * glm::mat4_cast(quat_from_euler({0, 45, 0})) *
+                 glm::scale(Mat4(1), Vec3(2, 1, 1));
+  const Bounds b = unit.transformed(m);
+  // Every corner of the turned box is inside, and the box is tight on X.
+  for (int i = 0; i < 8; ++i) {
+    Vec3 corner((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+    EXPECT_TRUE(b.contains(Vec3(m * Vec4(corner, 1)) * 0.99999f + b.center * 0.00001f)) << i;
+  }
+  EXPECT_NEAR(b.extents.x, (1.0f + 0.5f) * std::sqrt(0.5f), 1e-4f);
+  EXPECT_NEAR(b.extents.y, 0.5f, 1e-5f);
+  EXPECT_EQ(b.center, Vec3(1, 2, 3));
+}
+
+TEST(MeshBounds, RendererBoundsFollowTheObject) {
+  TestWorld w;
+  SceneObject& o = w->create_object("Crate");
+  o.transform().set_position({0, 0, 10});
+  o.transform().set_local_scale({2, 2, 2});
+  auto* r = o.add_component<MeshRenderer>();
+  EXPECT_EQ(r->bounds(), (Bounds{{0, 0, 10}, {0, 0, 0}})) << "no mesh: an empty box at the object";
+  std::string err;
+  r->mesh = w->assets().load<Mesh>("cube", err);
+  ASSERT_TRUE(r->mesh) << err;
+  EXPECT_EQ(r->bounds().min(), Vec3(-1, -1, 9));
+  EXPECT_EQ(r->bounds().max(), Vec3(1, 1, 11));
+}
+
+TEST(MeshAssets, UnknownNamesAndModelFilesReportClearly) {
+  TestWorld w;
+  struct Case {
+    const char* name;
+    const char* expect;
+  } cases[] = {
+      {"teapot", "models/teapot.gltf"},
+      {"../cube", "not a mesh name"},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    EXPECT_FALSE(w->assets().load<Mesh>(c.name, err));
+    EXPECT_NE(err.find(c.expect), std::string::npos) << c.name << ": " << err;
+  }
+  if (!Mesh::has_model_reader()) {
+    std::string err;
+    EXPECT_FALSE(w->assets().load<Mesh>("render_tri", err));
+    EXPECT_NE(err.find("models/render_tri.gltf: this build has no glTF reader"), std::string::npos) << err;
+  }
+}
+
+}  // namespace sl::test
+
+namespace sl::test {
+
+TEST(MeshAssets, GltfTriangleKeepsItsFrontFace) {
+  if (!Mesh::has_model_reader()) GTEST_SKIP() << "built without engine/render/gltf/gltf_reader.cpp";
+  TestWorld w;
+  std::string err;
+  Asset<Mesh> m = w->assets().load<Mesh>("render_tri", err);
+  ASSERT_TRUE(m) << err;
+  ASSERT_EQ(m->triangle_count(), 1u);
+  // The file's triangle faces -Z; glTF's -X right becomes our +X right.
+  const Vec3 a = m->positions[m->indices[0]], b = m->positions[m->indices[1]], c = m->positions[m->indices[2]];
+  EXPECT_LT(glm::cross(b - a, c - a).z, 0);
+  EXPECT_EQ(m->normals[0], Vec3(0, 0, -1));
+  EXPECT_EQ(m->bounds.min(), Vec3(-1, 0, 0));
+}
+
+}  // namespace sl::test
