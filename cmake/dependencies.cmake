@@ -6,6 +6,7 @@ find_package(glm REQUIRED CONFIG)
 find_package(SQLite3 REQUIRED)
 find_package(pugixml REQUIRED CONFIG)
 find_package(fmt REQUIRED CONFIG)
+find_package(TinyGLTF REQUIRED CONFIG)
 
 # Bullet's own CONFIG file is broken on Debian; use CMake's module.
 find_package(Bullet REQUIRED)
