@@ -183,12 +183,17 @@ WindowEvents SdlWindow::pump(Input& input, double now) {
   return out;
 }
 
-bool SdlWindow::save_screenshot(const std::string& path, std::string& error) const {
-  int w = drawable_w_, h = drawable_h_;
-  std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
+std::vector<unsigned char> SdlWindow::read_pixels() const {
+  std::vector<unsigned char> pixels(size_t(drawable_w_) * size_t(drawable_h_) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glReadPixels(0, 0, drawable_w_, drawable_h_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+bool SdlWindow::save_screenshot(const std::string& path, std::string& error) const {
+  int w = drawable_w_, h = drawable_h_;
+  std::vector<unsigned char> pixels = read_pixels();
   // GL rows start at the bottom; PNG rows at the top.
   std::vector<unsigned char> flipped(pixels.size());
   for (int y = 0; y < h; ++y)

@@ -3,6 +3,7 @@
 // context (OpenGL 3.3 core where ES is missing) and its events, turned into engine input.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/input/input.h"
 
@@ -37,6 +38,8 @@ class SdlWindow {
   bool is_gles() const { return gles_; }
   const std::string& gl_description() const { return gl_description_; }
   void toggle_fullscreen();
+  // The drawn frame's pixels, RGBA, bottom row first (the back buffer before swap).
+  std::vector<unsigned char> read_pixels() const;
   // Saves the last drawn frame (the back buffer before swap) as PNG.
   bool save_screenshot(const std::string& path, std::string& error) const;
 
