@@ -234,6 +234,14 @@ struct GlRenderer::Impl {
   std::unordered_map<std::string, GLuint> textures;
   std::unordered_set<std::string> missing_logged;
   std::vector<QuadVertex> quads;
+  // Shaping is the dear part of text; most labels stay the same from frame to frame.
+  std::map<std::tuple<std::string, int, bool>, TextLayout> layouts;
+  const TextLayout& layout(const std::string& line, int px, bool rtl) {
+    auto key = std::make_tuple(line, px, rtl);
+    if (auto it = layouts.find(key); it != layouts.end()) return it->second;
+    if (layouts.size() > 2048) layouts.clear();
+    return layouts[key] = fonts->layout(line, px, rtl);
+  }
   GLuint quad_texture = 0;
   int quad_coverage = 0;
   Stats* stats = nullptr;
@@ -447,7 +455,7 @@ struct GlRenderer::Impl {
       start = nl + 1;
     }
     std::vector<TextLayout> layouts;
-    for (auto& l : lines) layouts.push_back(fonts->layout(l, px, text.rtl));
+    for (auto& l : lines) layouts.push_back(layout(l, px, text.rtl));
     if (text.best_fit) {
       float widest = 0;
       for (auto& l : layouts) widest = std::max(widest, l.width);
@@ -457,7 +465,7 @@ struct GlRenderer::Impl {
       if (fitted != px) {
         px = std::max(4, fitted);
         layouts.clear();
-        for (auto& l : lines) layouts.push_back(fonts->layout(l, px, text.rtl));
+        for (auto& l : lines) layouts.push_back(layout(l, px, text.rtl));
       }
     }
     float line_h = float(px) * 1.2f;
