@@ -69,6 +69,15 @@ std::vector<std::string> World::check_template(std::string_view name) {
 }
 
 void World::load_scene(std::string_view name) {
+  if (pending_load_) {
+    // A newer switch replaces this one: its half-built objects go, and whoever waits on it hears it failed.
+    if (pending_load_->loader)
+      for (SceneObject* r : pending_load_->loader->roots()) destroy(*r);
+    if (pending_load_->op) {
+      pending_load_->op->failed_ = true;
+      pending_load_->op->done_ = true;
+    }
+  }
   auto p = std::make_unique<PendingLoad>();
   p->name = std::string(name);
   pending_load_ = std::move(p);
@@ -77,10 +86,8 @@ void World::load_scene(std::string_view name) {
 std::shared_ptr<AsyncLoad> World::load_scene_async(std::string_view name) {
   auto op = std::make_shared<AsyncLoad>();
   op->scene_ = std::string(name);
-  auto p = std::make_unique<PendingLoad>();
-  p->name = std::string(name);
-  p->op = op;
-  pending_load_ = std::move(p);
+  load_scene(name);
+  pending_load_->op = op;
   return op;
 }
 
@@ -202,13 +209,15 @@ void World::activate_loaded(std::vector<std::unique_ptr<SceneObject>>&, std::vec
 
 std::vector<std::string> World::load_scene_now(std::string_view name) {
   size_t before = log::captured().size();
+  // Cleared so that reloading the running scene cannot pass for a success; only activation sets it.
+  std::string previous = std::move(active_scene_);
+  active_scene_.clear();
   load_scene(name);
   process_pending_load();
-  if (active_scene_ == name && !pending_load_) {
-    // Succeeded unless an error was logged for it.
-  }
+  bool started = !name.empty() && active_scene_ == name;
+  if (!started) active_scene_ = std::move(previous);
   std::vector<std::string> out;
-  if (active_scene_ != name) {
+  if (!started) {
     const auto& lines = log::captured();
     for (size_t i = before; i < lines.size(); ++i) out.push_back(lines[i]);
     if (out.empty()) out.push_back(fmt::format("scene '{}' was not started", name));

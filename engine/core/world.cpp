@@ -189,6 +189,10 @@ SceneObject* World::clone_tree(const SceneObject& original, SceneObject* parent,
 }
 
 SceneObject* World::instantiate(const SceneObject& original, SceneObject* parent) {
+  return instantiate_posed(original, parent, nullptr, nullptr);
+}
+
+SceneObject* World::instantiate_posed(const SceneObject& original, SceneObject* parent, const Vec3* position, const Quat* rotation) {
   if (original.destroying_) {
     log::errorf("Cannot clone {}: it is being destroyed", original.name_);
     return nullptr;
@@ -196,6 +200,9 @@ SceneObject* World::instantiate(const SceneObject& original, SceneObject* parent
   std::vector<Component*> made;
   SceneObject* root = clone_tree(original, parent, false, made);
   root->name_ += "(Clone)";
+  // Posed before awake, so the copy's first callbacks see where it was put.
+  if (position) root->transform_.set_position(*position);
+  if (rotation) root->transform_.set_rotation(*rotation);
   for (Component* c : made) index_component(*c);
   std::vector<SceneObject*> changed;
   root->refresh_active(parent ? parent->active_in_hierarchy_ : true, changed);
@@ -204,11 +211,7 @@ SceneObject* World::instantiate(const SceneObject& original, SceneObject* parent
 }
 
 SceneObject* World::instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation, SceneObject* parent) {
-  SceneObject* o = instantiate(original, parent);
-  if (!o) return nullptr;
-  o->transform_.set_position(position);
-  o->transform_.set_rotation(rotation);
-  return o;
+  return instantiate_posed(original, parent, &position, &rotation);
 }
 
 void World::destroy(SceneObject& object, float delay) {

@@ -202,6 +202,7 @@ class World {
   void handle_clicks(std::vector<InputEvent>& clicks);
   SceneObject* adopt(std::unique_ptr<SceneObject> object);
   SceneObject* clone_tree(const SceneObject& original, SceneObject* parent, bool staged, std::vector<Component*>& made);
+  SceneObject* instantiate_posed(const SceneObject& original, SceneObject* parent, const Vec3* position, const Quat* rotation);
   void index_component(Component& c);
 
   WorldConfig config_;

@@ -59,10 +59,15 @@ std::vector<InputEvent> Input::begin_frame(double unscaled_time, float unscaled_
   applied_.clear();
   pointer_delta_ = {0, 0};
   wheel_ = 0;
-  // Lifted fingers leave; the others rest unless an event moves them this frame.
-  std::erase_if(fingers_, [](const Finger& f) {
-    return f.touch.phase == TouchPhase::ended || f.touch.phase == TouchPhase::canceled;
+  // Lifted fingers leave; the others rest unless an event moves them this frame. A finger lifted
+  // in a frame that had no fixed step keeps its motion for this frame's steps only.
+  lifted_.clear();
+  std::erase_if(fingers_, [&](const Finger& f) {
+    bool gone = f.touch.phase == TouchPhase::ended || f.touch.phase == TouchPhase::canceled;
+    if (gone && f.fixed_pending != Vec2(0)) lifted_.push_back(f);
+    return gone;
   });
+  for (auto& f : lifted_) f.fixed_consumed = false;
   for (auto& f : fingers_) {
     if (f.touch.phase == TouchPhase::began || f.touch.phase == TouchPhase::moved) f.touch.phase = TouchPhase::stationary;
     f.touch.delta_position = {0, 0};
@@ -221,7 +226,7 @@ void Input::rebuild_touches() {
 
 void Input::begin_fixed_step() {
   fixed_touches_.clear();
-  for (auto& f : fingers_) {
+  auto hand_over = [&](Finger& f) {
     Touch t = f.touch;
     if (!f.fixed_consumed && f.fixed_pending != Vec2(0)) {
       // All motion since the previous step, reported once.
@@ -234,7 +239,9 @@ void Input::begin_fixed_step() {
       if (t.phase == TouchPhase::moved) t.phase = TouchPhase::stationary;
     }
     fixed_touches_.push_back(t);
-  }
+  };
+  for (auto& f : lifted_) hand_over(f);
+  for (auto& f : fingers_) hand_over(f);
   std::stable_sort(fixed_touches_.begin(), fixed_touches_.end(), [](const Touch& a, const Touch& b) { return a.finger_id < b.finger_id; });
   in_fixed_ = true;
 }
@@ -310,8 +317,19 @@ float Input::key_axis(std::string_view n1, std::string_view n2, std::string_view
 }
 
 float Input::get_axis_raw(std::string_view name) const {
-  if (name == "Mouse X") return pointer_delta_.x * k_mouse_axis_scale;
-  if (name == "Mouse Y") return pointer_delta_.y * k_mouse_axis_scale;
+  if (name == "Mouse X" || name == "Mouse Y") {
+    Vec2 d = pointer_delta_;
+    if (in_fixed_) {
+      // Inside fixed steps the pointer's motion is handed over once, as finger 0's touch is.
+      d = {0, 0};
+      for (const Touch& t : fixed_touches_)
+        if (t.finger_id == 0) {
+          d = t.delta_position;
+          break;
+        }
+    }
+    return (name == "Mouse X" ? d.x : d.y) * k_mouse_axis_scale;
+  }
   if (name == "Mouse ScrollWheel") return wheel_;
   if (name == "Horizontal") return key_axis("A", "Left", "D", "Right");
   if (name == "Vertical") return key_axis("S", "Down", "W", "Up");

@@ -110,6 +110,7 @@ class Input {
   std::deque<InputEvent> pending_;
   std::vector<InputEvent> applied_;
   std::vector<Finger> fingers_;
+  std::vector<Finger> lifted_;  // lifted in a frame without fixed steps, motion still owed to one
   std::vector<Touch> touches_;
   std::vector<Touch> fixed_touches_;
   bool in_fixed_ = false;
