@@ -5,12 +5,29 @@
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 #include <algorithm>
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/input/input_script.h"
 
 namespace sl {
+
+namespace {
+// Keeps the GL driver that EGL/GLX loaded for the rest of the process. Unloaded at exit, it
+// would leave allocations that LeakSanitizer reports without a module to name or suppress.
+void pin_gl_driver() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* name = info->dlpi_name;
+        if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium"))) dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+}  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::string& error) {
   if (config.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -56,6 +73,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::stri
     return nullptr;
   }
   error.clear();
+  pin_gl_driver();
   SDL_GL_SetSwapInterval(config.vsync && !config.offscreen ? 1 : 0);
   w->gl_description_ = fmt::format("{} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -66,7 +84,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::stri
 SdlWindow::~SdlWindow() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  // The video subsystem stays up until the process ends: shutting EGL down unloads the GL
+  // driver, whose remaining allocations LeakSanitizer then reports without a module to name.
 }
 
 void SdlWindow::refresh_size() {
