@@ -9,9 +9,15 @@
 
 namespace sl {
 
-void Transform::set_local_rotation(const Quat& q) { local_rotation_ = glm::normalize(q); }
+void Transform::set_local_rotation(const Quat& q) {
+  local_rotation_ = glm::normalize(q);
+  ++change_count_;
+}
 Vec3 Transform::local_euler_angles() const { return euler_from_quat(local_rotation_); }
-void Transform::set_local_euler_angles(const Vec3& d) { local_rotation_ = quat_from_euler(d); }
+void Transform::set_local_euler_angles(const Vec3& d) {
+  local_rotation_ = quat_from_euler(d);
+  ++change_count_;
+}
 
 Transform* Transform::parent() const { return owner_->parent_ ? &owner_->parent_->transform_ : nullptr; }
 
@@ -31,6 +37,7 @@ Vec3 Transform::position() const {
 void Transform::set_position(const Vec3& pos) {
   if (Transform* p = parent()) local_position_ = p->inverse_transform_point(pos);
   else local_position_ = pos;
+  ++change_count_;
 }
 
 Quat Transform::rotation() const {
@@ -41,6 +48,7 @@ Quat Transform::rotation() const {
 void Transform::set_rotation(const Quat& q) {
   if (Transform* p = parent()) local_rotation_ = glm::normalize(glm::inverse(p->rotation()) * q);
   else local_rotation_ = glm::normalize(q);
+  ++change_count_;
 }
 
 Vec3 Transform::euler_angles() const { return euler_from_quat(rotation()); }
@@ -65,14 +73,22 @@ void Transform::look_at(const Transform& target, const Vec3& world_up) { look_at
 
 void Transform::rotate(const Vec3& euler, Space relative_to) {
   Quat q = quat_from_euler(euler);
-  if (relative_to == Space::self) local_rotation_ = glm::normalize(local_rotation_ * q);
-  else set_rotation(q * rotation());
+  if (relative_to == Space::self) {
+    local_rotation_ = glm::normalize(local_rotation_ * q);
+    ++change_count_;
+  } else {
+    set_rotation(q * rotation());
+  }
 }
 
 void Transform::rotate(const Vec3& axis, float degrees, Space relative_to) {
   Quat q = angle_axis(degrees, axis);
-  if (relative_to == Space::self) local_rotation_ = glm::normalize(local_rotation_ * q);
-  else set_rotation(q * rotation());
+  if (relative_to == Space::self) {
+    local_rotation_ = glm::normalize(local_rotation_ * q);
+    ++change_count_;
+  } else {
+    set_rotation(q * rotation());
+  }
 }
 
 void Transform::rotate_around(const Vec3& point, const Vec3& axis, float degrees) {
@@ -131,6 +147,7 @@ void Transform::set_parent(Transform* new_parent, bool world_position_stays) {
       local_scale_ = ws;
     }
   }
+  ++change_count_;
   std::vector<SceneObject*> changed;
   self->refresh_active(np ? np->active_in_hierarchy_ : true, changed);
   if (!changed.empty()) world.activate_tree(changed, self->active_in_hierarchy_);

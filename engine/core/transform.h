@@ -1,5 +1,6 @@
 #pragma once
 // The position, rotation and scale of a scene object relative to its parent.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -21,9 +22,15 @@ class Transform {
   const Vec3& local_position() const { return local_position_; }
   const Quat& local_rotation() const { return local_rotation_; }
   const Vec3& local_scale() const { return local_scale_; }
-  void set_local_position(const Vec3& p) { local_position_ = p; }
+  void set_local_position(const Vec3& p) {
+    local_position_ = p;
+    ++change_count_;
+  }
   void set_local_rotation(const Quat& q);
-  void set_local_scale(const Vec3& s) { local_scale_ = s; }
+  void set_local_scale(const Vec3& s) {
+    local_scale_ = s;
+    ++change_count_;
+  }
   Vec3 local_euler_angles() const;
   void set_local_euler_angles(const Vec3& degrees);
 
@@ -56,6 +63,9 @@ class Transform {
   Vec3 inverse_transform_direction(const Vec3& d) const;
   Vec3 transform_vector(const Vec3& v) const;     // rotation and scale
 
+  // Rises with every pose change of any transform; physics skips re-syncing while it stands still.
+  static uint64_t change_count() { return change_count_; }
+
   Transform* parent() const;
   // Reparents; with world_position_stays the world pose is kept, else the local one.
   void set_parent(Transform* parent, bool world_position_stays = true);
@@ -77,6 +87,7 @@ class Transform {
   Vec3 local_position_{0};
   Quat local_rotation_{1, 0, 0, 0};
   Vec3 local_scale_{1};
+  inline static uint64_t change_count_ = 0;
 };
 
 }  // namespace sl
