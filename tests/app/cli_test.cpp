@@ -38,25 +38,54 @@ TEST(Cli, BadOptionsAreClearErrors) {
   }
 }
 
-TEST(Cli, SandboxDumpShowsTheLoopWorking) {
+// The component of one type on the object at `path` in a dump, or null.
+const json* component(const json& dump, const std::string& path, const std::string& type) {
+  for (auto& o : dump["objects"])
+    if (o["path"] == path)
+      for (auto& c : o["components"])
+        if (c["type"] == type) return &c;
+  return nullptr;
+}
+
+const json* object(const json& dump, const std::string& path) {
+  for (auto& o : dump["objects"])
+    if (o["path"] == path) return &o;
+  return nullptr;
+}
+
+TEST(Cli, SandboxDumpShowsEveryServiceAtWork) {
   TempDir dir;
-  ProgramResult r = run_scopeline({"--headless", "--scene", "sandbox", "--frames", "60", "--seed", "7", "--data-dir", dir / "data",
-                                   "--dump", dir / "out.json"});
+  write_file(dir / "click.jsonl", "{\"t\": 1.0, \"click\": \"Canvas/ButtonPing\"}\n");
+  ProgramResult r = run_scopeline({"--headless", "--scene", "sandbox", "--seconds", "4", "--seed", "7", "--data-dir", dir / "data",
+                                   "--script", dir / "click.jsonl", "--dump", dir / "out.json"});
   ASSERT_EQ(r.status, 0) << r.err;
   json d = json::parse(read_file(dir / "out.json"));
-  EXPECT_EQ(d["frame"], 60);
+  EXPECT_EQ(d["frame"], 240);
   EXPECT_EQ(d["scene"], "sandbox");
-  bool saw_spinner = false;
-  for (auto& o : d["objects"])
-    if (o["path"] == "Spinner") {
-      saw_spinner = true;
-      EXPECT_GE(o["components"][0]["fields"]["pulses"].get<int>(), 1);
-      EXPECT_EQ(o["components"][0]["fields"]["listener"], "Listener");
-    }
-  EXPECT_TRUE(saw_spinner);
+  // A routine and a message: the spinner pulses and tells the listener.
+  const json* spinner = component(d, "Spinner", "sandbox_spinner");
+  ASSERT_TRUE(spinner);
+  EXPECT_GE((*spinner)["fields"]["pulses"].get<int>(), 7);
+  EXPECT_EQ((*spinner)["fields"]["listener"], "Listener");
   ASSERT_FALSE(d["messages"].empty());
   EXPECT_EQ(d["messages"][0]["name"], "spinner_pulsed");
   EXPECT_EQ(d["messages"][0]["to"], "Listener");
+  // Physics: the ball fell from 6 m and rests on the ground.
+  const json* ball = object(d, "Ball");
+  ASSERT_TRUE(ball);
+  EXPECT_NEAR((*ball)["position"][1].get<double>(), 0.5, 0.05);
+  // Navigation: the agent walked round the wall to the far side.
+  const json* agent = object(d, "Agent");
+  ASSERT_TRUE(agent);
+  EXPECT_GT((*agent)["position"][2].get<double>(), 6.0);
+  EXPECT_GE((*component(d, "Agent", "sandbox_walker"))["fields"]["arrivals"].get<int>(), 1);
+  // Animation, audio and UI report their own state.
+  const json& services = d["services"];
+  EXPECT_EQ(services["animation"]["animations"][0]["playing"][0]["name"], "sandbox_bob");
+  EXPECT_EQ(services["audio"]["played"][0]["clip"], "sandbox_beep");
+  EXPECT_EQ(services["ui"]["selected"], "Canvas/ButtonPing");
+  // The scripted click pressed the real button.
+  EXPECT_EQ((*component(d, "Listener", "sandbox_listener"))["fields"]["clicks"], 1);
   // No absolute paths leak into the dump.
   EXPECT_EQ(read_file(dir / "out.json").find(dir.path.string()), std::string::npos);
 }
@@ -146,7 +175,8 @@ TEST(Cli, BrokenSceneDoesNotStart) {
 
 TEST(Cli, HeadlessRunsStopAtTheTimeLimit) {
   TempDir dir;
-  ProgramResult r = run_scopeline({"--headless", "--scene", "sandbox", "--fps", "10", "--data-dir", dir / "data"});
+  write_file(dir / "content/scenes/empty.json", R"({"objects": [{"name": "Only"}]})");
+  ProgramResult r = run_scopeline({"--headless", "--scene", "empty", "--fps", "10", "--content", dir / "content", "--data-dir", dir / "data"});
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.err.find("900"), std::string::npos) << r.err;
 }
