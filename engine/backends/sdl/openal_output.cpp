@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <unordered_set>
 
@@ -18,6 +19,8 @@ constexpr size_t k_max_sources = 64;  // OpenAL Soft's usual limit of mono sourc
 }
 
 std::unique_ptr<OpenAlOutput> OpenAlOutput::open() {
+  // OpenAL Soft prints its own error lines when there is no sound card; one line of ours says it.
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
   ALCdevice* dev = alcOpenDevice(nullptr);
   if (!dev) {
     log::info("No sound device: the game runs silent");
