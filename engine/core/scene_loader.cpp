@@ -13,6 +13,26 @@
 
 namespace sl {
 
+// Every top-level key but "objects" must be a section some service reads; each is checked by it.
+Json World::check_sections(const Json& file, SceneLoader& loader) const {
+  Json sections = Json::object();
+  for (auto it = file.begin(); it != file.end(); ++it) {
+    if (it.key() == "objects") continue;
+    bool claimed = false;
+    for (auto& s : services_)
+      for (auto& sec : s->scene_sections())
+        if (sec == it.key()) {
+          claimed = true;
+          std::vector<std::string> errs;
+          s->check_section(it.key(), it.value(), errs);
+          for (auto& e : errs) loader.error(it.key(), e);
+        }
+    if (!claimed) loader.error("", fmt::format("unknown section '{}'", it.key()));
+    else sections[it.key()] = it.value();
+  }
+  return sections;
+}
+
 bool World::is_valid_scene_name(std::string_view name) {
   if (name.empty() || name.size() > 64 || name == "." || name == "..") return false;
   if (name.find("..") != std::string_view::npos) return false;
@@ -123,20 +143,7 @@ void World::process_pending_load() {
       p.loader->error("", "a scene file is {\"objects\": [...]} with optional settings sections");
       return fail_load(p.loader->errors());
     }
-    for (auto it = j->begin(); it != j->end(); ++it) {
-      if (it.key() == "objects") continue;
-      bool claimed = false;
-      for (auto& s : services_)
-        for (auto& sec : s->scene_sections())
-          if (sec == it.key()) {
-            claimed = true;
-            std::vector<std::string> errs;
-            s->check_section(it.key(), it.value(), errs);
-            for (auto& e : errs) p.loader->error(it.key(), e);
-          }
-      if (!claimed) p.loader->error("", fmt::format("unknown section '{}'", it.key()));
-      else p.sections[it.key()] = it.value();
-    }
+    p.sections = check_sections(*j, *p.loader);
     p.file = std::move(*j);
     if (p.op) {
       p.op->progress_ = 0.05f;
@@ -237,19 +244,7 @@ std::vector<std::string> World::check_scene(std::string_view name) {
     loader.error("", "a scene file is {\"objects\": [...]} with optional settings sections");
     return loader.errors();
   }
-  for (auto it = j->begin(); it != j->end(); ++it) {
-    if (it.key() == "objects") continue;
-    bool claimed = false;
-    for (auto& s : services_)
-      for (auto& sec : s->scene_sections())
-        if (sec == it.key()) {
-          claimed = true;
-          std::vector<std::string> errs;
-          s->check_section(it.key(), it.value(), errs);
-          for (auto& e : errs) loader.error(it.key(), e);
-        }
-    if (!claimed) loader.error("", fmt::format("unknown section '{}'", it.key()));
-  }
+  check_sections(*j, loader);
   for (auto& o : (*j)["objects"]) loader.build(o, nullptr, "");
   loader.finish();
   // Template problems were logged when the templates loaded; report them with the scene's.

@@ -75,6 +75,12 @@ class SceneObject final : public Object {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
+// One step of an object path among `candidates`: "name" is the first of that name, "name#n" the
+// n-th in creation order; a name that itself holds '#' still matches as written. Null when absent.
+SceneObject* pick_by_path_part(const std::vector<SceneObject*>& candidates, std::string_view part);
+// Resolves "Root/child#2/grandchild" from a list of root objects (inactive ones included).
+SceneObject* find_in_roots(const std::vector<SceneObject*>& roots, std::string_view path);
+
 template <class T>
 T* Component::get_component() const {
   return object_->get_component<T>();

@@ -1,6 +1,7 @@
 #include "engine/core/transform.h"
 
 #include <algorithm>
+#include <charconv>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/log.h"
@@ -162,6 +163,37 @@ Transform& Transform::root() {
 size_t Transform::child_count() const { return owner_->children_.size(); }
 Transform* Transform::child(size_t i) const { return i < owner_->children_.size() ? &owner_->children_[i]->transform_ : nullptr; }
 
+SceneObject* pick_by_path_part(const std::vector<SceneObject*>& candidates, std::string_view part) {
+  std::string_view name = part;
+  int nth = 1;
+  if (size_t hash = part.rfind('#'); hash != std::string_view::npos && hash + 1 < part.size()) {
+    std::string_view num = part.substr(hash + 1);
+    int n = 0;
+    auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), n);
+    if (ec == std::errc() && end == num.data() + num.size() && n >= 1) {
+      name = part.substr(0, hash);
+      nth = n;
+    }
+  }
+  std::vector<SceneObject*> same;
+  for (SceneObject* c : candidates)
+    if (c->name() == name) same.push_back(c);
+  std::sort(same.begin(), same.end(), [](auto* a, auto* b) { return a->serial() < b->serial(); });
+  if (nth <= int(same.size())) return same[size_t(nth - 1)];
+  for (SceneObject* c : candidates)
+    if (c->name() == part) return c;
+  return nullptr;
+}
+
+SceneObject* find_in_roots(const std::vector<SceneObject*>& roots, std::string_view path) {
+  if (path.empty()) return nullptr;
+  size_t slash = path.find('/');
+  SceneObject* root = pick_by_path_part(roots, path.substr(0, slash));
+  if (!root) return nullptr;
+  Transform* t = root->transform().find(slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1));
+  return t ? &t->object() : nullptr;
+}
+
 Transform* Transform::find(std::string_view path) const {
   const SceneObject* cur = owner_;
   while (!path.empty()) {
@@ -169,28 +201,8 @@ Transform* Transform::find(std::string_view path) const {
     std::string_view part = path.substr(0, slash);
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     if (part.empty()) continue;
-    // "name#n" picks the n-th sibling of that name (creation order).
-    std::string_view name = part;
-    int nth = 1;
-    if (size_t hash = part.rfind('#'); hash != std::string_view::npos && hash + 1 < part.size()) {
-      std::string_view num = part.substr(hash + 1);
-      if (num.find_first_not_of("0123456789") == std::string_view::npos) {
-        name = part.substr(0, hash);
-        nth = std::stoi(std::string(num));
-      }
-    }
-    std::vector<SceneObject*> same;
-    for (SceneObject* c : cur->children_)
-      if (c->name_ == name) same.push_back(c);
-    std::sort(same.begin(), same.end(), [](auto* a, auto* b) { return a->serial_ < b->serial_; });
-    if (nth < 1 || nth > int(same.size())) {
-      // A child literally named "x#2" still resolves.
-      auto it = std::find_if(cur->children_.begin(), cur->children_.end(), [&](auto* c) { return c->name_ == part; });
-      if (it == cur->children_.end()) return nullptr;
-      cur = *it;
-      continue;
-    }
-    cur = same[size_t(nth - 1)];
+    cur = pick_by_path_part(cur->children_, part);
+    if (!cur) return nullptr;
   }
   return const_cast<Transform*>(&cur->transform_);
 }

@@ -356,33 +356,7 @@ std::vector<Component*> World::find_components(const TypeInfo& type) const {
   return out;
 }
 
-SceneObject* World::find_path(std::string_view path) const {
-  if (path.empty()) return nullptr;
-  size_t slash = path.find('/');
-  std::string_view first = path.substr(0, slash);
-  std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-  std::string_view name = first;
-  int nth = 1;
-  if (size_t hash = first.rfind('#'); hash != std::string_view::npos && hash + 1 < first.size() &&
-                                      first.substr(hash + 1).find_first_not_of("0123456789") == std::string_view::npos) {
-    name = first.substr(0, hash);
-    nth = std::stoi(std::string(first.substr(hash + 1)));
-  }
-  int seen = 0;
-  const SceneObject* root = nullptr;
-  for (SceneObject* r : roots_)
-    if (r->name_ == name && ++seen == nth) {
-      root = r;
-      break;
-    }
-  if (!root) {
-    for (SceneObject* r : roots_)
-      if (r->name_ == first) root = r;
-    if (!root) return nullptr;
-  }
-  Transform* t = root->transform_.find(rest);
-  return t ? &t->object() : nullptr;
-}
+SceneObject* World::find_path(std::string_view path) const { return find_in_roots(roots_, path); }
 
 std::string World::path_of(const SceneObject& object) const {
   std::vector<std::string> parts;

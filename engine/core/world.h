@@ -193,6 +193,7 @@ class World {
   void flush_destroyed();
   void free_object(SceneObject* object);
   void process_pending_load();
+  Json check_sections(const Json& file, SceneLoader& loader) const;
   void activate_loaded(std::vector<std::unique_ptr<SceneObject>>& objects, std::vector<SceneObject*>& order,
                        const Json& sections, const std::string& name);
   void awake_tree(SceneObject& root);

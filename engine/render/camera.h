@@ -7,7 +7,7 @@
 #include "engine/core/math.h"
 #include "engine/core/reflect.h"
 #include "engine/render/mesh.h"
-#include "engine/render/named_enum.h"
+#include "engine/core/named_enum.h"
 
 namespace sl {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/reflect.h"
-#include "engine/render/named_enum.h"
+#include "engine/core/named_enum.h"
 
 namespace sl {
 

@@ -5,7 +5,7 @@
 #include "engine/core/reflect.h"
 #include "engine/core/service.h"
 #include "engine/render/material.h"
-#include "engine/render/named_enum.h"
+#include "engine/core/named_enum.h"
 
 namespace sl {
 

@@ -55,23 +55,7 @@ class SceneLoader final : public LoadContext {
         found = t ? &t->object() : nullptr;
       }
     } else {
-      size_t slash = text.find('/');
-      std::string_view first = text.substr(0, slash);
-      std::string_view rest = slash == std::string_view::npos ? std::string_view{} : text.substr(slash + 1);
-      std::string_view name = first;
-      int nth = 1;
-      if (size_t h = first.rfind('#'); h != std::string_view::npos && h + 1 < first.size() &&
-                                       first.substr(h + 1).find_first_not_of("0123456789") == std::string_view::npos) {
-        name = first.substr(0, h);
-        nth = std::stoi(std::string(first.substr(h + 1)));
-      }
-      int seen = 0;
-      for (SceneObject* r : roots_)
-        if (r->name() == name && ++seen == nth) {
-          Transform* t = r->transform().find(rest);
-          found = t ? &t->object() : nullptr;
-          break;
-        }
+      found = find_in_roots(roots_, text);
     }
     if (!found) error = fmt::format("no object at '{}'", text);
     return found;
