@@ -25,6 +25,7 @@ namespace sl {
 
 class SettingsStore;
 class SceneLoad;
+class SceneLoader;
 class Behaviour;
 
 enum class Receiver { optional, required };
