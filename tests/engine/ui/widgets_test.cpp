@@ -180,7 +180,7 @@ TEST(UiFiles, BadUiInputIsReportedWithFileAndPlace) {
     std::vector<const char*> fragments;
   };
   const Case cases[] = {
-      {"ui_bad_enum", {"ui_bad_enum.json", "Canvas/Bar", "Image.type", "unknown value 'stretched'", "simple, sliced, filled"}},
+      {"ui_bad_enum", {"ui_bad_enum.json", "Canvas/Bar", "Image.type", "got \"stretched\"", "\"simple\", \"sliced\", \"filled\""}},
       {"ui_missing_sprite", {"ui_missing_sprite.json", "Canvas/Icon", "sprites/ui_nope.png: no such file"}},
       {"ui_bad_sprite", {"Canvas/Icon", "sprites/ui_bad_border.json: border"}},
   };
