@@ -8,7 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/reflect.h"
-#include "engine/render/mesh.h"  // Bounds (shared with rendering)
+#include "engine/core/bounds.h"
 
 namespace sl {
 
