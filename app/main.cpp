@@ -5,12 +5,14 @@
 #include <fmt/format.h>
 #include <fstream>
 
+#include "app/autoplay/bot.h"
 #include "app/options.h"
 #include "engine/core/dump.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input_script.h"
 #include "engine/settings/settings_store.h"
+#include "frontend/direct_open.h"
 
 #ifdef SCOPELINE_HAS_WINDOW
 #include <chrono>
@@ -112,8 +114,15 @@ int run(int argc, char** argv) {
   bool display = has_display();
   if (!o.headless && !display && o.screenshot.empty()) {
     if (plain) {
-      std::printf("No display found: playing the headless demo instead.\n");
-      o.seconds = 5;
+      // The first README command shows the game working on any machine: the bot plays level 1.
+      if (std::filesystem::is_regular_file(content / "scenes" / "1.json")) {
+        std::printf("No display found: the bot plays level 1 headless instead.\n");
+        o.level = 1;
+        o.autoplay = true;
+      } else {
+        std::printf("No display found: playing the headless demo instead.\n");
+        o.seconds = 5;
+      }
     }
     o.headless = true;
   }
@@ -147,6 +156,21 @@ int run(int argc, char** argv) {
   std::string scene = o.level ? "1" : (o.scene.empty() ? first_scene(world) : o.scene);
   if (!sl::World::is_valid_scene_name(scene)) return fail_usage(fmt::format("--scene: '{}' is not a scene name", scene));
   if (!world.scene_exists(scene)) return fail_usage(fmt::format("--scene: scene not found: '{}'", scene));
+
+  // A scene opened directly skips the preloading scene and the menus, so their first-run
+  // defaults and the weapon record are filled here (absent keys only).
+  if (scene != "preloading") prepare_direct_open(world);
+  if (o.level) {
+    const sl::TypeInfo* gm = sl::TypeRegistry::get().find("GameManager");
+    const sl::StaticInfo* level_no = nullptr;
+    if (gm)
+      for (auto& st : gm->statics)
+        if (st.name == "level_no") level_no = &st;
+    std::string err;
+    if (!level_no || !level_no->load(*o.level, err)) return fail_usage("--level: this build has no mission levels");
+  }
+  std::unique_ptr<autoplay::Bot> bot;
+  if (o.autoplay) bot = std::make_unique<autoplay::Bot>(stdout);
 
   if (!o.script.empty()) {
     sl::ScriptResult script = sl::load_input_script(o.script);
@@ -206,6 +230,7 @@ int run(int argc, char** argv) {
       last = now;
     }
 #endif
+    if (bot) bot->before_frame(world);
     world.step(dt);
     if (record)
       for (auto& e : world.input().applied()) record << sl::script_line(e, world.time().unscaled_time) << '\n';
@@ -215,6 +240,8 @@ int run(int argc, char** argv) {
       stop = true;
     }
     if (world.quit_requested()) stop = true;
+    // Without a frame or time limit, an autoplayed run ends once its mission has ended.
+    if (bot && bot->finished() && !o.frames && !o.seconds) stop = true;
     if (o.frames && world.time().frame_count >= *o.frames) stop = true;
     if (o.seconds && world.time().unscaled_time + 1e-9 >= *o.seconds) stop = true;
     if (o.headless && !stop && world.time().unscaled_time + 1e-9 >= k_headless_limit) {

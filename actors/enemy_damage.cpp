@@ -1,0 +1,154 @@
+#include "actors/enemy_damage.h"
+
+#include <cmath>
+
+#include "actors/GameManager.h"
+#include "engine/physics/ragdoll.h"
+#include "engine/physics/rigidbody.h"
+#include "mission/AMBGameController.h"
+#include "mission/AMBWaypoint.h"
+
+SL_REGISTER(enemy_damage)
+
+sl::Ref<Ambush::AMBGameController> enemy_damage::gameController;
+
+namespace {
+constexpr float k_explosion_damage = 1000;
+constexpr float k_destroy_after = 5;  // seconds from the killing hit to the body's removal
+constexpr int k_waypoint_search_every = 30;  // frames
+}  // namespace
+
+void enemy_damage::reflect(sl::TypeBuilder<enemy_damage>& t) {
+  t.field("health_value", &enemy_damage::health_value);
+  t.field("is_dead", &enemy_damage::is_dead);
+  t.field("my_waypoint", &enemy_damage::my_waypoint);
+  t.field("blood_prefab", &enemy_damage::blood_prefab);
+  t.field("explosion_prefeb", &enemy_damage::explosion_prefeb);
+  t.field("animator", &enemy_damage::animator);
+  t.field("is_night_vision", &enemy_damage::is_night_vision);
+  t.field("Hit_Effect", &enemy_damage::Hit_Effect);
+  t.field("SKR", &enemy_damage::SKR);
+  t.field("shader_ghost", &enemy_damage::shader_ghost);
+  t.field("brightness", &enemy_damage::brightness);
+  t.field("brighet_speed", &enemy_damage::brighet_speed);
+  t.field("direction_is_positive", &enemy_damage::direction_is_positive);
+  t.message("damage_is", &enemy_damage::damage_is);
+  t.message("die_with_barrel_explosion", &enemy_damage::die_with_barrel_explosion);
+  t.message("die_with_air_strike", &enemy_damage::die_with_air_strike);
+  t.message("start_shooting", &enemy_damage::start_shooting);
+  // Other behaviours of the soldier react to these.
+  t.message("my_spawn_id", &enemy_damage::ignore_message);
+  t.message("golden_shot_stop_navmesh_agent", &enemy_damage::ignore_message);
+  t.message("turn_hudd_off", &enemy_damage::ignore_message);
+  t.message("SetBoneKinematic", &enemy_damage::SetBoneKinematic);
+  t.message("died_actions", &enemy_damage::died_actions);
+  t.message("destroy_me", &enemy_damage::destroy_me);
+}
+
+Ambush::AMBGameController* enemy_damage::controller(sl::World& world) {
+  if (!gameController) {
+    if (sl::SceneObject* env = world.find_with_tag("env")) gameController = env->get_component<Ambush::AMBGameController>();
+  }
+  return gameController.get();
+}
+
+void enemy_damage::start() {
+  find_my_waypoint();
+  animator = object().get_component_in_children<sl::Animator>(true);
+  SetBoneKinematic(true);  // the limbs follow the animation while the soldier lives
+  if (Hit_Effect) {
+    SKR = Hit_Effect->get_component<sl::MeshRenderer>();
+    if (SKR) {
+      sl::Material& m = SKR->material();
+      if (m.set_shader("Character/Ghost Shader")) shader_ghost = m.shader().name;
+    }
+  }
+}
+
+void enemy_damage::find_my_waypoint() {
+  Ambush::AMBGameController* gc = controller(world());
+  if (!gc) return;
+  for (const auto& wp_object : gc->waypoints) {
+    if (!wp_object) continue;
+    auto* wp = wp_object->get_component<Ambush::AMBWaypoint>();
+    if (!wp) continue;
+    for (const auto& e : wp->enemies)
+      if (e.get() == &object()) {
+        my_waypoint = wp_object;
+        return;
+      }
+  }
+}
+
+void enemy_damage::update() {
+  // A soldier cloned before it was listed looks for its waypoint again, so it is never taken for
+  // a soldier of some other waypoint.
+  if (!my_waypoint && !is_dead && --waypoint_search_wait_ <= 0) {
+    waypoint_search_wait_ = k_waypoint_search_every;
+    find_my_waypoint();
+  }
+  glow();
+}
+
+void enemy_damage::glow() {
+  if (!Hit_Effect || !SKR) return;
+  float dt = time().delta_time;
+  brightness += (direction_is_positive ? 1.0f : -1.0f) * brighet_speed * dt;
+  if (brightness <= 0) {
+    brightness = 0.1f;
+    direction_is_positive = true;
+  } else if (brightness >= 3) {
+    brightness = 2.9f;
+    direction_is_positive = false;
+  }
+  SKR->material().set_float("_Brightness", brightness);
+}
+
+void enemy_damage::damage_is(float amount) {
+  if (is_dead) return;
+  if (!std::isfinite(amount)) return;  // no whole number to subtract
+  // Truncated toward zero, held inside the int range so a huge hit still just kills.
+  double whole = std::trunc(double(amount));
+  whole = std::fmax(std::fmin(whole, 1e9), -1e9);
+  health_value = int(std::fmax(std::fmin(double(health_value) - whole, 1e9), -1e9));
+  if (blood_prefab) instantiate(*blood_prefab, transform().position(), sl::quat_identity());
+  if (health_value > 0) return;
+  is_dead = true;
+  died_actions();
+}
+
+void enemy_damage::died_actions() {
+  object().set_tag("dead_soldier");
+  ++GameManager::soldier_killed;
+  // The HUD refreshes its kill figure from GameManager's counters.
+  if (sl::SceneObject* hud = find_with_tag("ingamegui")) world().send_message(*hud, "update_soldier_killed");
+  if (animator) world().destroy(*animator);  // the body keeps its last pose until the ragdoll takes over
+  invoke("destroy_me", k_destroy_after);
+  if (is_night_vision) send_message("back_to_orignal");
+  // Later: AnimalsSFX.PlayDieSounds() once the soldier's voice behaviour exists.
+  if (Ambush::AMBGameController* gc = controller(world())) gc->RemoveElementFromArray(&object(), false);
+  SetBoneKinematic(false);
+}
+
+void enemy_damage::die_with_barrel_explosion() { damage_is(k_explosion_damage); }
+
+void enemy_damage::die_with_air_strike() {
+  damage_is(k_explosion_damage);
+  if (explosion_prefeb) instantiate(*explosion_prefeb, transform().position(), sl::quat_identity());
+}
+
+void enemy_damage::start_shooting() {
+  if (is_dead) return;
+  // Later: enemy_movement1.start_firing() with the animator bool "scared_run", and
+  // enemy_movement2.start_action() when active, once the movement variants exist.
+}
+
+void enemy_damage::SetBoneKinematic(bool active) {
+  if (auto* ragdoll = object().get_component<sl::Ragdoll>()) ragdoll->set_active(!active);
+  for (sl::Rigidbody* body : object().get_components_in_children<sl::Rigidbody>(true)) {
+    body->is_kinematic = active;
+    if (!active) body->wake_up();
+  }
+}
+
+void enemy_damage::destroy_me() { destroy(object()); }

@@ -1,0 +1,67 @@
+#pragma once
+// A soldier's health, its reaction to hits, its ragdoll fall on death and the bookkeeping a death
+// sets off (kill counter, the HUD's kill figure, the mission controller's enemy list).
+//
+// What a soldier template gives it (root object, tag "enemy_soldier"):
+//   - on the root: enemy_damage, enemy_attacking_1, NavMeshAgent, and an Animator on the root or
+//     a child (the first one found below the root is used);
+//   - a child collider tagged "head" for head shots, besides the body colliders;
+//   - ragdoll limbs: Rigidbody children (optionally listed by a Ragdoll on the root); they are
+//     held kinematic while the soldier lives and fall when it dies;
+//   - blood_prefab / explosion_prefeb: templates cloned at the soldier's feet (they should remove
+//     themselves);
+//   - Hit_Effect, optional: a child with a MeshRenderer whose material pulses "_Brightness".
+#include <string>
+
+#include "engine/anim/animator.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/reflect.h"
+#include "engine/render/mesh_renderer.h"
+
+namespace Ambush {
+class AMBGameController;
+}
+
+class enemy_damage : public sl::Behaviour {
+  SL_COMPONENT(enemy_damage, sl::Behaviour)
+
+ public:
+  static void reflect(sl::TypeBuilder<enemy_damage>& t);
+
+  int health_value = 100;
+  bool is_dead = false;
+  sl::Ref<sl::SceneObject> my_waypoint;  // the waypoint whose enemy list holds this soldier
+  sl::Ref<sl::SceneObject> blood_prefab;      // template, cloned at every hit
+  sl::Ref<sl::SceneObject> explosion_prefeb;  // template, cloned by an air strike
+  sl::Ref<sl::Animator> animator;
+  bool is_night_vision = false;
+  sl::Ref<sl::SceneObject> Hit_Effect;
+  sl::Ref<sl::MeshRenderer> SKR;
+  std::string shader_ghost;  // the glow shader's name, empty when the renderer lacks it
+  float brightness = 0;
+  float brighet_speed = 5;
+  bool direction_is_positive = false;
+
+  // The mission controller on the object tagged "env"; looked up again once it is gone.
+  static sl::Ref<Ambush::AMBGameController> gameController;
+
+  void start() override;
+  void update() override;
+
+  void damage_is(float amount);
+  void die_with_barrel_explosion();
+  void die_with_air_strike();
+  void start_shooting();
+  void ignore_message() {}
+  void SetBoneKinematic(bool active);
+  void died_actions();
+  void destroy_me();
+
+  // The mission controller, found again when the cached one is gone; null without one.
+  static Ambush::AMBGameController* controller(sl::World& world);
+
+ private:
+  void find_my_waypoint();
+  void glow();
+  int waypoint_search_wait_ = 0;  // frames until a soldier listed nowhere looks again
+};

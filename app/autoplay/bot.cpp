@@ -1,0 +1,368 @@
+#include "app/autoplay/bot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+#include <vector>
+
+#include "actors/GameManager.h"
+#include "actors/enemy_attacking_1.h"
+#include "actors/enemy_damage.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
+#include "frontend/InGameGUI.h"
+#include "mission/AMBGameController.h"
+#include "mission/AMBPlayer.h"
+#include "mission/AMBWaypoint.h"
+#include "mission/AMBWaypointArrow.h"
+#include "mission/AMBWeapon.h"
+
+namespace autoplay {
+namespace {
+
+using Ambush::AMBGameController;
+
+constexpr const char* k_start_button = "HUDCanvas/StartPanel/ButtonStart";
+constexpr float k_max_drag = 40.0f;        // pixels per frame: the bot aims by small moves
+constexpr float k_zoom_in_below = 1.5f;    // degrees off target: zoom in for the fine aim
+constexpr float k_zoom_out_above = 6.0f;   // degrees off target: zoom out to turn quickly
+constexpr double k_end_wait = 3.0;         // scaled seconds after the end: "game_is_ended" comes at 2.5
+constexpr double k_give_up = 8.0;          // seconds on one target before trying another
+constexpr float k_lead_frames = 1.75f;     // frames between the tap's down and the round's flight
+
+uint64_t key_of(const sl::Object* o) {
+  sl::Handle h = o->handle();
+  return (uint64_t(h.generation) << 32) | h.index;
+}
+
+sl::SceneObject* root_of(sl::SceneObject& o) {
+  return &o.transform().root().object();
+}
+
+// Yaw and pitch (degrees) of a world point seen from the camera, in the frame of the camera's
+// parent: the rotation the controller turns the scope to is (-pitch, yaw, 0) in that frame.
+sl::Vec2 angles_to(const sl::Transform& camera, const sl::Vec3& point) {
+  sl::Quat frame = camera.parent() ? camera.parent()->rotation() : sl::quat_identity();
+  sl::Vec3 d = glm::inverse(frame) * (point - camera.position());
+  float yaw = std::atan2(d.x, d.z) * sl::k_rad2deg;
+  float pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * sl::k_rad2deg;
+  return {yaw, pitch};
+}
+
+sl::SceneObject* head_of(enemy_damage& soldier) {
+  if (auto* attack = soldier.object().get_component<enemy_attacking_1>())
+    if (attack->head_obj) return attack->head_obj.get();
+  for (auto* c : soldier.object().get_components_in_children<sl::Collider>())
+    if (c->object().tag() == "head") return &c->object();
+  return nullptr;
+}
+
+bool listed(const Ambush::AMBWaypoint& w, const sl::SceneObject& o) {
+  for (auto& e : w.enemies)
+    if (e.get() == &o) return true;
+  return false;
+}
+
+}  // namespace
+
+void Bot::say(sl::World& world, const std::string& what) {
+  std::fprintf(out_, "autoplay %.2f %s\n", world.time().time, what.c_str());
+  std::fflush(out_);
+}
+
+void Bot::finger_down(sl::World& world, sl::Vec2 at) {
+  sl::InputEvent e;
+  e.kind = sl::InputEvent::Kind::touch_down;
+  e.t = world.time().unscaled_time;
+  e.id = 0;
+  e.position = at;
+  world.input().queue(e);
+  finger_pos_ = at;
+  moved_since_down_ = false;
+}
+
+void Bot::finger_move(sl::World& world, sl::Vec2 by) {
+  finger_pos_ += by;
+  sl::InputEvent e;
+  e.kind = sl::InputEvent::Kind::touch_move;
+  e.t = world.time().unscaled_time;
+  e.id = 0;
+  e.position = finger_pos_;
+  world.input().queue(e);
+  moved_since_down_ = true;
+}
+
+void Bot::finger_up(sl::World& world) {
+  sl::InputEvent e;
+  e.kind = sl::InputEvent::Kind::touch_up;
+  e.t = world.time().unscaled_time;
+  e.id = 0;
+  e.position = finger_pos_;
+  world.input().queue(e);
+  finger_ = Finger::up;
+}
+
+void Bot::key_tap(sl::World& world, const char* key) {
+  sl::InputEvent e;
+  e.kind = sl::InputEvent::Kind::key_down;
+  e.t = world.time().unscaled_time;
+  e.key = key;
+  world.input().queue(e);
+  key_down_ = true;
+  key_name_ = key;
+}
+
+// A finger that went down for a drag must move before it lifts, or the lift would fire.
+bool Bot::release_for_rest(sl::World& world) {
+  if (finger_ != Finger::dragging) return false;
+  if (!moved_since_down_) {
+    finger_move(world, {jitter_, 0});
+    jitter_ = -jitter_;
+    return true;
+  }
+  finger_up(world);
+  return true;
+}
+
+void Bot::note_progress(sl::World& world) {
+  auto* gc = world.find_component<AMBGameController>();
+  if (gc && gc->currentWaypoint && !gc->playerMoving) {
+    const std::string& name = gc->currentWaypoint->object().name();
+    if (name != waypoint_) {
+      waypoint_ = name;
+      say(world, "waypoint " + name);
+    }
+  }
+  for (auto* s : world.find_components<enemy_damage>()) {
+    if (!s->is_dead) continue;
+    if (dead_.insert(key_of(s)).second) {
+      ++kills_;
+      say(world, "down " + world.path_of(s->object()));
+    }
+  }
+}
+
+void Bot::before_frame(sl::World& world) {
+  if (finished_) return;
+  // A key pressed last frame is released now; each press is one toggle.
+  if (key_down_) {
+    sl::InputEvent e;
+    e.kind = sl::InputEvent::Kind::key_up;
+    e.t = world.time().unscaled_time;
+    e.key = key_name_;
+    world.input().queue(e);
+    key_down_ = false;
+  }
+  if (world.time().frame_count == 0) return;  // nothing is loaded before the first frame
+  note_progress(world);
+
+  if (GameManager::game_over) {
+    if (end_seen_ < 0) {
+      end_seen_ = world.time().time;
+      if (finger_ == Finger::dragging) release_for_rest(world);
+    }
+    if (world.time().time - end_seen_ >= k_end_wait || world.time().time_scale <= 0) {
+      auto* gm = world.find_component<GameManager>();
+      won_ = gm && gm->is_game_status;
+      say(world, fmt::format("result {} kills {} headshots {} fired {} accurate {}", won_ ? "won" : "lost", kills_,
+                             headshots_, fired_, accurate_));
+      finished_ = true;
+    }
+    return;
+  }
+
+  auto* gui = world.find_component<InGameGUI>();
+  if (gui && gui->Mode == -1) {
+    // Before the start tap the start button is the only thing to press; press it again if the
+    // first press was lost (the panel may not have been laid out yet).
+    double now = world.time().unscaled_time;
+    if (!started_click_ || now - start_click_time_ > 1.0) {
+      if (auto* button = world.find_path(k_start_button); button && button->active_in_hierarchy()) {
+        sl::InputEvent e;
+        e.kind = sl::InputEvent::Kind::click;
+        e.t = now;
+        e.key = k_start_button;
+        world.input().queue(e);
+        started_click_ = true;
+        start_click_time_ = now;
+      }
+    }
+    return;
+  }
+  play(world);
+}
+
+bool Bot::play(sl::World& world) {
+  auto* gc = world.find_component<AMBGameController>();
+  auto* physics = world.service<sl::Physics>();
+  if (!gc || !physics || !gc->scopeCamera || !gc->playerObject) return false;
+  if (fire_cooldown_ > 0) --fire_cooldown_;
+  if (zoom_cooldown_ > 0) --zoom_cooldown_;
+  const double now = world.time().time;
+  const float dt = std::max(world.time().delta_time, 1e-4f);
+
+  // Speeds of every live soldier, for leading a runner.
+  std::vector<enemy_damage*> soldiers;
+  for (auto* s : world.find_components<enemy_damage>()) {
+    if (s->is_dead) continue;
+    sl::SceneObject* head = head_of(*s);
+    if (!head) continue;
+    Track& tr = tracks_[key_of(s)];
+    sl::Vec3 p = head->transform().position();
+    if (tr.seen) tr.velocity = (p - tr.last) / dt;
+    tr.last = p;
+    tr.seen = true;
+    soldiers.push_back(s);
+  }
+
+  if (finger_ == Finger::tapping) {  // the tap's lift: the round leaves this frame
+    finger_up(world);
+    fire_cooldown_ = 3;
+    return true;
+  }
+  if (gc->startDelay > 0 || gc->playerMoving || gc->isGameOver || !gc->currentWaypoint) {
+    release_for_rest(world);
+    return false;
+  }
+  Ambush::AMBWaypoint& here = *gc->currentWaypoint;
+
+  // Choose the target: a runner, then the marked soldier, then the nearest.
+  sl::Vec3 me = gc->playerObject->object().transform().position();
+  enemy_damage* target = nullptr;
+  auto usable = [&](enemy_damage* s) {
+    auto it = skip_until_.find(key_of(s));
+    return listed(here, s->object()) && (it == skip_until_.end() || it->second <= now);
+  };
+  for (auto* s : soldiers)
+    if (auto* a = s->object().get_component<enemy_attacking_1>(); a && a->can_run && a->iam_escaping && usable(s)) {
+      target = s;
+      break;
+    }
+  if (!target && gc->objToFocus)
+    for (auto* s : soldiers)
+      if (root_of(*gc->objToFocus) == &s->object() && usable(s)) target = s;
+  if (!target) {
+    float best = 1e30f;
+    for (auto* s : soldiers) {
+      float d = glm::length(s->object().transform().position() - me);
+      if (usable(s) && d < best) {
+        best = d;
+        target = s;
+      }
+    }
+  }
+
+  if (!target) {
+    // A fork: hold "Fire1" over an arrow until the controller takes it.
+    auto arrows = world.find_components<Ambush::AMBWaypointArrow>();
+    sl::Camera* main = sl::Camera::main(world);
+    if (!arrows.empty() && main && here.enemies.empty()) {
+      if (finger_ == Finger::dragging) return release_for_rest(world);
+      sl::Transform& a = arrows.front()->object().transform();
+      sl::Vec3 spot = a.position() + a.rotation() * sl::Vec3(0, 0.7f, 5.0f);
+      sl::Vec3 sp = main->world_to_screen_point(spot);
+      if (sp.z > 0 && finger_ == Finger::up) {
+        finger_down(world, {sp.x, sp.y});
+        finger_ = Finger::dragging;  // held, never lifted without a move
+      }
+      return true;
+    }
+    release_for_rest(world);
+    return false;
+  }
+  if (key_of(target) != target_) {
+    target_ = key_of(target);
+    target_since_ = now;
+    ambush_set_ = false;
+  } else if (now - target_since_ > k_give_up) {
+    skip_until_[target_] = now + 3.0;
+    target_ = 0;
+    return release_for_rest(world);
+  }
+
+  // Where to aim: the head, or for a runner a point ahead on its run where it is waited for.
+  sl::SceneObject* head = head_of(*target);
+  const Track& tr = tracks_[key_of(target)];
+  sl::Vec3 head_pos = head->transform().position();
+  bool running = glm::length(tr.velocity) > 0.5f;
+  sl::Vec3 aim = head_pos;
+  if (running) {
+    sl::Vec3 v = tr.velocity;
+    if (!ambush_set_ || glm::dot(head_pos - ambush_, v) > 0.3f) {
+      ambush_ = head_pos + v * 0.8f;
+      ambush_set_ = true;
+    }
+    aim = ambush_;
+  }
+
+  sl::Camera& scope = *gc->scopeCamera;
+  sl::Transform& cam = scope.object().transform();
+  sl::Vec2 want = angles_to(cam, aim);
+  float off = sl::angle(cam.forward(), aim - cam.position());
+
+  // Zoom in for the fine aim, out for long turns.
+  if (zoom_cooldown_ == 0 && !gc->changeFov) {
+    if ((!gc->isZooming && off < k_zoom_in_below) || (gc->isZooming && off > k_zoom_out_above)) {
+      key_tap(world, "Z");
+      zoom_cooldown_ = 20;
+    }
+  }
+
+  float per_pixel = scope.field_of_view / 300.0f * AMBGameController::sensitivity;
+  if (per_pixel <= 0) return false;  // sensitivity 0: drags cannot aim
+  sl::Vec2 gap{want.x - gc->rotationXtemp, want.y - gc->rotationYtemp};
+  float dist = glm::length(aim - cam.position());
+  float tolerance = std::atan2(running ? 0.03f : 0.06f, dist) * sl::k_rad2deg;
+  bool settled = std::abs(gc->rotationX - gc->rotationXtemp) < tolerance * 0.3f &&
+                 std::abs(gc->rotationY - gc->rotationYtemp) < tolerance * 0.3f;
+
+  if (off > tolerance || !settled) {
+    // Turn: drag toward the wanted rotation, then tiny moves until the scope has caught up.
+    if (finger_ == Finger::up) {
+      finger_down(world, {world.screen_width() * 0.5f, world.screen_height() * 0.4f});
+      finger_ = Finger::dragging;
+      return true;
+    }
+    if (std::abs(finger_pos_.x - world.screen_width() * 0.5f) > 300 || std::abs(finger_pos_.y - world.screen_height() * 0.4f) > 200)
+      return release_for_rest(world);
+    sl::Vec2 px = gap / per_pixel;
+    float len = glm::length(px);
+    if (len > k_max_drag) px *= k_max_drag / len;
+    if (len < 0.05f) {
+      px = {jitter_, 0};
+      jitter_ = -jitter_;
+    }
+    finger_move(world, px);
+    return true;
+  }
+
+  // On target. The weapon must be ready, and for a runner its head must be about to cross the ray.
+  Ambush::AMBWeapon* weapon = gc->playerObject->current();
+  if (!weapon || weapon->ammoCount <= 0 || weapon->fireRateCount < weapon->fireRate || fire_cooldown_ > 0) return false;
+  if (auto* gui = world.find_component<InGameGUI>(); !gui || !gui->can_fire || gui->Mode != 0) return false;
+  if (finger_ == Finger::dragging) return release_for_rest(world);
+
+  sl::Ray ray = scope.screen_point_to_ray({std::floor(scope.pixel_width() / 2), std::floor(scope.pixel_height() / 2)});
+  if (running) {
+    sl::Vec3 soon = head_pos + tr.velocity * (k_lead_frames * dt);
+    sl::Vec3 rel = soon - ray.origin;
+    sl::Vec3 closest = ray.origin + ray.direction * glm::dot(rel, ray.direction);
+    if (glm::length(soon - closest) > 0.08f) return false;
+  } else {
+    auto hit = physics->raycast(ray.origin, ray.direction, weapon->hitRange, sl::Physics::k_default_mask);
+    if (!hit || !hit->object || root_of(*hit->object) != &target->object() || hit->object->tag() != "head") return false;
+  }
+
+  // Fire: a down now, the lift next frame, no move between.
+  finger_down(world, {world.screen_width() * 0.5f, world.screen_height() * 0.4f});
+  finger_ = Finger::tapping;
+  ++fired_;
+  ++accurate_;
+  ++headshots_;
+  say(world, "headshot " + world.path_of(target->object()));
+  return true;
+}
+
+}  // namespace autoplay

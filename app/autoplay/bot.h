@@ -1,0 +1,89 @@
+#pragma once
+// The player bot behind --autoplay. It reads the mission each frame but acts only by queuing
+// input where an input script would: finger drags that turn the scope, the zoom key Z, taps (a
+// down and an up with no move between), "Fire1" held over a fork arrow, and clicks on the start
+// button. Its targets, in order: a soldier running for the escape point, the soldier the
+// targeter marks, the nearest live soldier of the current waypoint. It aims by small moves until
+// the scope's centre ray is on the target's head, and fires only when the weapon is ready.
+//
+// Output, one line each, on the bot's stream (times are scaled seconds, two decimals):
+//   autoplay <t> waypoint <waypoint name>             the player stands on a new waypoint
+//   autoplay <t> headshot <soldier path>              a round left the rifle aimed at that head
+//   autoplay <t> down <soldier path>                  a soldier died
+//   autoplay <t> result <won|lost> kills <k> headshots <h> fired <f> accurate <a>
+// `fired` counts the rounds whose ray met a collider, `accurate` those that met a soldier, as the
+// bot judged them when it fired; the mission's own counters should agree.
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+
+#include "engine/core/math.h"
+#include "engine/core/world.h"
+
+namespace autoplay {
+
+class Bot {
+ public:
+  explicit Bot(std::FILE* out = stdout) : out_(out) {}
+
+  // Call once before each world.step(): reads the state the last frame left and queues the
+  // input for the coming frame.
+  void before_frame(sl::World& world);
+  // The mission has ended and its end sequence has had time to finish (the run may stop).
+  bool finished() const { return finished_; }
+  bool won() const { return won_; }
+
+  // What the bot did, for its result line.
+  int kills() const { return kills_; }
+  int headshots() const { return headshots_; }
+  int fired() const { return fired_; }
+  int accurate() const { return accurate_; }
+
+ private:
+  enum class Finger { up, dragging, tapping };
+  struct Track {
+    sl::Vec3 last{0};
+    sl::Vec3 velocity{0};
+    bool seen = false;
+  };
+
+  void say(sl::World& world, const std::string& what);
+  void note_progress(sl::World& world);
+  bool play(sl::World& world);  // false when nothing is to be done this frame
+  void finger_down(sl::World& world, sl::Vec2 at);
+  void finger_move(sl::World& world, sl::Vec2 by);
+  void finger_up(sl::World& world);
+  void key_tap(sl::World& world, const char* key);
+  bool release_for_rest(sl::World& world);  // lifts a dragging finger without firing; true when it acted
+
+  std::FILE* out_;
+  bool finished_ = false;
+  bool won_ = false;
+  bool started_click_ = false;
+  double start_click_time_ = -1;
+  double end_seen_ = -1;  // scaled time the mission ended
+
+  Finger finger_ = Finger::up;
+  bool moved_since_down_ = false;
+  sl::Vec2 finger_pos_{0};
+  bool key_down_ = false;
+  std::string key_name_;
+  int zoom_cooldown_ = 0;
+  int fire_cooldown_ = 0;
+  float jitter_ = 0.3f;
+
+  uint64_t target_ = 0;  // handle bits of the soldier being aimed at
+  double target_since_ = 0;
+  std::map<uint64_t, double> skip_until_;  // soldiers that could not be hit, left alone a while
+  std::map<uint64_t, Track> tracks_;
+  sl::Vec3 ambush_{0};
+  bool ambush_set_ = false;
+
+  std::string waypoint_;
+  std::set<uint64_t> dead_;
+  int kills_ = 0, headshots_ = 0, fired_ = 0, accurate_ = 0;
+};
+
+}  // namespace autoplay

@@ -1,0 +1,803 @@
+// Mission controller: creation, first frame, the every-frame order, the roster of soldiers and
+// civilians, arrival, the move along the rail, alerting, the end of the mission and the slow-down.
+#include "mission/AMBGameController.h"
+
+#include <algorithm>
+
+#include "actors/GameManager.h"
+#include "actors/array_start_pos.h"
+#include "actors/enemy_attacking_1.h"
+#include "actors/enemy_damage.h"
+#include "engine/anim/animator.h"
+#include "engine/core/log.h"
+#include "engine/settings/settings_store.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/selectables.h"
+#include "frontend/InGameGUI.h"
+#include "mission/AMBPlayer.h"
+#include "mission/AMBWaypoint.h"
+#include "mission/AMBWaypointArrow.h"
+
+namespace Ambush {
+
+float AMBGameController::sensitivity = 2;
+bool AMBGameController::once_once = false;
+
+void AMBGameController::reflect(sl::TypeBuilder<AMBGameController>& t) {
+  t.field("escapePoint", &AMBGameController::escapePoint);
+  t.field("first_enemy", &AMBGameController::first_enemy);
+  t.field("bulletHole", &AMBGameController::bulletHole);
+  t.field("bulletHoleParticles", &AMBGameController::bulletHoleParticles);
+  t.field("targeter", &AMBGameController::targeter);
+  t.field("escapingText", &AMBGameController::escapingText);
+  t.field("playerObject", &AMBGameController::playerObject);
+  t.field("playerAnimation", &AMBGameController::playerAnimation);
+  t.field("player2Object", &AMBGameController::player2Object);
+  t.field("playerMoving", &AMBGameController::playerMoving);
+  t.field("currentWaypoint", &AMBGameController::currentWaypoint);
+  t.field("waypointArrow", &AMBGameController::waypointArrow);
+  t.field("enemiesLeft", &AMBGameController::enemiesLeft);
+  t.field("civiliansLeft", &AMBGameController::civiliansLeft);
+  t.field("startDelay", &AMBGameController::startDelay);
+  t.field("highScore", &AMBGameController::highScore);
+  t.field("isMobile", &AMBGameController::isMobile);
+  t.field("canAlertEnemies", &AMBGameController::canAlertEnemies);
+  t.field("canTapAnywhereOnScreen", &AMBGameController::canTapAnywhereOnScreen);
+  t.field("positionOnScreen", &AMBGameController::positionOnScreen);
+  t.field("tempX", &AMBGameController::tempX);
+  t.field("tempY", &AMBGameController::tempY);
+  t.field("gameCanvas", &AMBGameController::gameCanvas);
+  t.field("scopeCamera", &AMBGameController::scopeCamera);
+  t.field("scopePanel", &AMBGameController::scopePanel);
+  t.field("unscopePanel", &AMBGameController::unscopePanel);
+  t.field("scopeParent", &AMBGameController::scopeParent);
+  t.field("isGameOver", &AMBGameController::isGameOver);
+  t.field("isPaused", &AMBGameController::isPaused);
+  t.field("soundSourceTag", &AMBGameController::soundSourceTag);
+  t.field("soundSource", &AMBGameController::soundSource);
+  t.field("index", &AMBGameController::index);
+  t.field("enemyFocusIndex", &AMBGameController::enemyFocusIndex);
+  t.field("civilianFocuxIndex", &AMBGameController::civilianFocuxIndex);
+  t.field("waypoints", &AMBGameController::waypoints);
+  t.field("isCutSceneLevel", &AMBGameController::isCutSceneLevel);
+  t.field("isCutSeeing", &AMBGameController::isCutSeeing);
+  t.field("cutScenePlayer", &AMBGameController::cutScenePlayer);
+  t.field("cutSceneTransormPlayer", &AMBGameController::cutSceneTransormPlayer);
+  t.field("cutSceneCamera", &AMBGameController::cutSceneCamera);
+  t.field("enemyPrefabs", &AMBGameController::enemyPrefabs);
+  t.field("civiliansPrefabs", &AMBGameController::civiliansPrefabs);
+  t.field("ingamegui_obj", &AMBGameController::ingamegui_obj);
+  t.field("soundplayer", &AMBGameController::soundplayer);
+  t.field("objToFocus", &AMBGameController::objToFocus);
+  t.field("axes", &AMBGameController::axes);
+  t.field("xMinLimit", &AMBGameController::xMinLimit);
+  t.field("xMaxLimit", &AMBGameController::xMaxLimit);
+  t.field("yMinLimit", &AMBGameController::yMinLimit);
+  t.field("yMaxLimit", &AMBGameController::yMaxLimit);
+  t.field("firstXMin", &AMBGameController::firstXMin);
+  t.field("firstXMax", &AMBGameController::firstXMax);
+  t.field("firstYMin", &AMBGameController::firstYMin);
+  t.field("firstYMax", &AMBGameController::firstYMax);
+  t.field("rotationXtemp", &AMBGameController::rotationXtemp);
+  t.field("rotationYtemp", &AMBGameController::rotationYtemp);
+  t.field("rotationY", &AMBGameController::rotationY);
+  t.field("rotationX", &AMBGameController::rotationX);
+  t.field("sensitivityX", &AMBGameController::sensitivityX);
+  t.field("sensitivityY", &AMBGameController::sensitivityY);
+  t.field("zoomFov", &AMBGameController::zoomFov);
+  t.field("unzoomFov", &AMBGameController::unzoomFov);
+  t.field("changeFov", &AMBGameController::changeFov);
+  t.field("isZooming", &AMBGameController::isZooming);
+  t.field("is_night_vision", &AMBGameController::is_night_vision);
+  t.field("main_camaera", &AMBGameController::main_camaera);
+  t.field("once", &AMBGameController::once);
+  t.field("TartgettedEnemy", &AMBGameController::TartgettedEnemy);
+  t.field("TouchFingerId", &AMBGameController::TouchFingerId);
+  t.field("Moved", &AMBGameController::Moved);
+  t.static_field("sensitivity", &AMBGameController::sensitivity);
+  t.static_field("once_once", &AMBGameController::once_once);
+
+  t.message("MoveToWaypoint", &AMBGameController::StartMoveToWaypoint);
+  t.message("GameOver", &AMBGameController::OnGameOver);
+  t.message("PlayerLost", &AMBGameController::PlayerLost);
+  t.message("WaypointReached", &AMBGameController::WaypointReached);
+  t.message("AlertEnemies", &AMBGameController::AlertEnemies);
+  t.message("EnableEnemyAttacking", &AMBGameController::EnableEnemyAttacking);
+  t.message("Pause", &AMBGameController::Pause);
+  t.message("Unpause", &AMBGameController::Unpause);
+  t.message("Restart", &AMBGameController::Restart);
+  t.message("MainMenu", &AMBGameController::MainMenu);
+  t.message("SlowEnemiesDown", &AMBGameController::SlowEnemiesDown);
+  t.message("RestoreEnemiesUp", &AMBGameController::RestoreEnemiesUp);
+  t.message("ZoomPressed", &AMBGameController::ZoomPressed);
+  t.message("UnZoomPressed", &AMBGameController::UnZoomPressed);
+  t.message("DoShoot", &AMBGameController::DoShoot);
+  t.message("HitPlayer", &AMBGameController::HitPlayer);
+  t.routine("MoveToWaypoint", &AMBGameController::MoveToWaypoint);
+  t.routine("DoReload", &AMBGameController::DoReload);
+  t.routine("GameOver", &AMBGameController::GameOver);
+  t.routine("Victory", &AMBGameController::Victory);
+}
+
+// ---------------------------------------------------------------- helpers
+
+namespace {
+
+// Depth-first search by name below (not including) the object, inactive ones included.
+sl::SceneObject* find_descendant(const sl::Transform& root, std::string_view name) {
+  for (size_t i = 0; i < root.child_count(); ++i) {
+    sl::Transform* c = root.child(i);
+    if (c->object().name() == name) return &c->object();
+  }
+  for (size_t i = 0; i < root.child_count(); ++i)
+    if (sl::SceneObject* found = find_descendant(*root.child(i), name)) return found;
+  return nullptr;
+}
+
+// The placeholder itself first, then every transform below it.
+void collect_subtree(sl::Transform& t, std::vector<sl::Transform*>& out) {
+  out.push_back(&t);
+  for (size_t i = 0; i < t.child_count(); ++i) collect_subtree(*t.child(i), out);
+}
+
+}  // namespace
+
+sl::SceneObject* AMBGameController::canvas_child(const char* name) const {
+  if (!gameCanvas) return nullptr;
+  return find_descendant(gameCanvas->transform(), name);
+}
+
+void AMBGameController::set_canvas_child_active(const char* name, bool active) const {
+  if (sl::SceneObject* child = canvas_child(name)) child->set_active(active);
+}
+
+bool AMBGameController::pointer_over_ui() const {
+  auto* events = world().service<sl::EventSystem>();
+  return events && events->is_pointer_over_ui();
+}
+
+sl::Camera* AMBGameController::main_camera() const {
+  if (main_camaera) return main_camaera->get_component<sl::Camera>();
+  return sl::Camera::main(world());
+}
+
+bool AMBGameController::waypoint_reached_before(const sl::SceneObject* waypoint) const {
+  if (!waypoint) return true;  // a soldier of no waypoint (a wave soldier) is always fair game
+  if (currentWaypoint && &currentWaypoint->object() == waypoint) return true;
+  return std::any_of(reached_.begin(), reached_.end(), [&](const sl::Ref<sl::SceneObject>& r) { return r.get() == waypoint; });
+}
+
+sl::SceneObject* AMBGameController::waypoint_listing(const sl::SceneObject& soldier) const {
+  for (const auto& w : waypoints) {
+    AMBWaypoint* wp = w ? w->get_component<AMBWaypoint>() : nullptr;
+    if (!wp) continue;
+    for (const auto& e : wp->enemies)
+      if (e.get() == &soldier) return w.get();
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- creation and first frame
+
+void AMBGameController::awake() {
+  canTapAnywhereOnScreen = false;
+  // The tutorial's aim lock belongs to one mission; a lock left by an unfinished tutorial would
+  // freeze the scope of every later mission.
+  once_once = false;
+
+  if (sl::SceneObject* player = find_with_tag("Player")) playerObject = player->get_component<AMBPlayer>();
+  if (AMBPlayer* p = playerObject.get()) {
+    gameCanvas = p->gameCanvas;
+    scopePanel = p->scope;
+    targeter = p->targeter;
+    if (targeter) {
+      if (auto* text = targeter->get_component_in_children<sl::Text>(true)) escapingText = &text->object();
+    }
+    unscopePanel = p->unscope;
+    if (scopePanel && scopePanel->transform().parent()) scopeParent = &scopePanel->transform().parent()->object();
+    if (p->scopeCamera) {
+      sl::Camera* cam = p->scopeCamera->get_component<sl::Camera>();
+      if (!cam) cam = p->scopeCamera->get_component_in_children<sl::Camera>(true);
+      scopeCamera = cam;
+    }
+  }
+  ingamegui_obj = find_with_tag("ingamegui");
+  if (sl::Camera* cam = sl::Camera::main(world())) main_camaera = &cam->object();
+}
+
+void AMBGameController::start() {
+  sl::SettingsStore* store = settings();
+  sensitivity = store ? store->get_float("sen_value", 0) : 0;
+
+  // Later: the voice and cue player (tag "interactive_sound") takes the "play_" cues sent to it.
+  soundplayer = find_with_tag("interactive_sound");
+  if (auto* record = transform().root().object().get_component<array_start_pos>()) {
+    enemyPrefabs = record->enemy_prefab;
+    civiliansPrefabs = record->civilians;
+    cutScenePlayer = record->cut_scene_player;
+    isCutSceneLevel = record->is_cut_scene_level;
+  }
+
+  SpwanMyEnemies(false);
+
+  if (isCutSceneLevel) {
+    if (!cutSceneTransormPlayer || !cutScenePlayer) {
+      isCutSceneLevel = false;
+    } else {
+      InGameGUI* gui = ingamegui_obj ? ingamegui_obj->get_component<InGameGUI>() : nullptr;
+      if (gui && gui->ingame_penel) gui->ingame_penel->set_active(false);
+      if (playerObject) {
+        if (auto* anim = playerObject->get_component<sl::Animation>()) anim->set_enabled(false);
+      }
+      const sl::Transform& at = cutSceneTransormPlayer->transform();
+      if (sl::SceneObject* figure = instantiate(*cutScenePlayer, at.position(), at.rotation())) {
+        if (auto* cam = figure->get_component_in_children<sl::Camera>(true)) cutSceneCamera = &cam->object();
+      }
+      isCutSeeing = true;
+      for (const auto& w : waypoints) {
+        AMBWaypoint* wp = w ? w->get_component<AMBWaypoint>() : nullptr;
+        if (!wp || wp->enemies.empty()) continue;
+        if (sl::SceneObject* first = wp->enemies.front().get()) {
+          if (auto* animator = first->get_component_in_children<sl::Animator>(true)) animator->set_bool("tut", true);
+        }
+        break;
+      }
+    }
+  }
+
+  spwan_civilian();
+
+  // Two players share one pointer: a second finger would steal the other player's aim.
+  if (player2Object) input().multi_touch_enabled = false;
+  const float width = float(world().screen_width());
+  const float height = float(world().screen_height());
+  if (AMBPlayer* p = playerObject.get()) {
+    if (player2Object) {
+      p->aimPosition = {0.3f * width, 0.5f * height, p->aimPosition.z};
+      player2Object->aimPosition = {0.7f * width, 0.5f * height, player2Object->aimPosition.z};
+    } else {
+      p->aimPosition = {0.5f * width, 0.5f * height, p->aimPosition.z};
+    }
+  }
+
+  if (gameCanvas) {
+    if (playerObject) {
+      if (sl::SceneObject* score = canvas_child("TextScore")) {
+        playerObject->scoreText = score->get_component<sl::Text>();
+        playerObject->ChangeScore(0);
+      }
+    }
+    if (player2Object) {
+      if (sl::SceneObject* score = canvas_child("TextScorePlayer2")) {
+        player2Object->scoreText = score->get_component<sl::Text>();
+        player2Object->ChangeScore(0);
+      }
+    }
+    // The game presents itself as a phone.
+    isMobile = true;
+    for (AMBPlayer* p : {playerObject.get(), player2Object.get()}) {
+      if (p && p->crosshair) {
+        if (auto* image = p->crosshair->get_component<sl::Image>()) image->set_enabled(false);
+      }
+    }
+    for (const char* name : {"ButtonReload", "Player2ButtonReload", "HurtEffect", "Player2HurtEffect"})
+      set_canvas_child_active(name, false);
+  }
+
+  highScore = store ? store->get_int(world().active_scene() + "HighScore", 0) : 0;
+
+  if (sl::SceneObject* source = find_with_tag(soundSourceTag)) soundSource = source->get_component<sl::AudioSource>();
+
+  if (playerObject && currentWaypoint) {
+    playerAnimation = playerObject->get_component<sl::Animation>();
+    sl::Transform& player = playerObject->transform();
+    player.set_position(currentWaypoint->transform().position());
+    player.set_rotation(currentWaypoint->transform().rotation());
+    WaypointReached();
+  }
+}
+
+void AMBGameController::on_disable() {
+  // Routines end with the object; a move cut short this way must not block every later move.
+  move_running_ = false;
+}
+
+// ---------------------------------------------------------------- every frame
+
+void AMBGameController::update() {
+  if (isCutSeeing) {
+    cut_scene_flight();
+    return;
+  }
+
+  if (escapingText && escapingText->active_self() && currentWaypoint && !currentWaypoint->enemies.empty()) {
+    sl::SceneObject* first = currentWaypoint->enemies.front().get();
+    auto* attack = first ? first->get_component<enemy_attacking_1>() : nullptr;
+    if (attack && !attack->iam_escaping) escapingText->set_active(false);
+  }
+
+  zoom_animation();
+
+  if (startDelay > 0) {
+    startDelay -= time().delta_time;
+  } else if (!isGameOver) {
+    every_frame_mission();
+  }
+
+  targeter_tracking();
+  tap_to_fire();
+}
+
+void AMBGameController::every_frame_mission() {
+  if (playerObject) Aiming(playerObject.get());
+  if (player2Object) Aiming(player2Object.get());
+  free_look();
+  fire_rate_counters();
+  if (!pointer_over_ui()) {
+    button_handling();
+    // Later: the hiding buttons of the cover (hide and leave cover) are read here.
+    if (AMBPlayer* p = playerObject.get()) {
+      if (input().get_button_down(p->useItemButton)) p->UseItem();
+      if (input().get_button_down(p->nextItemButton)) p->NextItem();
+      if (input().get_button_down(p->nextWeaponButton) || input().get_axis_raw("Mouse ScrollWheel") != 0) p->NextWeapon();
+    }
+  }
+  progression();
+}
+
+void AMBGameController::cut_scene_flight() {
+  sl::Camera* main = main_camera();
+  if (!cutSceneCamera || !main) {
+    isCutSeeing = false;  // nothing to fly: play on as an ordinary level
+    return;
+  }
+  sl::Transform& cam = cutSceneCamera->transform();
+  const sl::Transform& goal = main->transform();
+  const float dt = time().delta_time;
+  cam.set_position(sl::move_towards(cam.position(), goal.position(), 5 * dt));
+  cam.set_rotation(sl::rotate_towards(cam.rotation(), goal.rotation(), 80 * dt));
+  if (sl::distance(cam.position(), goal.position()) >= 0.1f) return;
+
+  InGameGUI* gui = ingamegui_obj ? ingamegui_obj->get_component<InGameGUI>() : nullptr;
+  if (gui && gui->ingame_penel) gui->ingame_penel->set_active(true);
+  if (gui && settings() && settings()->get_int("is_tut_running", 0) == 1) gui->enable_tut();
+  if (playerObject) {
+    if (auto* anim = playerObject->get_component<sl::Animation>()) anim->set_enabled(true);
+  }
+  if (sl::Transform* parent = cam.parent()) parent->object().set_active(false);
+  isCutSeeing = false;
+}
+
+void AMBGameController::progression() {
+  if (!currentWaypoint || playerMoving || move_running_ || waiting_at_fork_) return;
+  AMBWaypoint* here = currentWaypoint.get();
+  if (has_unspawned(*here)) {
+    // The player arrived before this waypoint's soldiers could appear (an earlier waypoint's
+    // soldiers still live). They appear when their turn comes, and the player waits for them
+    // instead of fighting placeholders that can never die.
+    if (first_listing() == here) {
+      SpwanMyEnemies(false);
+      enemiesLeft = live_count(*here);
+      if (enemiesLeft > 0) {
+        first_enemy = true;
+        return;
+      }
+    } else if (here->waitForEnemies) {
+      return;
+    }
+  }
+  if (here->waitForEnemies && enemiesLeft >= 1) return;
+  spwan_civilian();
+  if (SpwanMyEnemies(false)) {
+    AMBWaypoint* next = here->nextWaypoint.empty() ? nullptr : here->nextWaypoint.front().get();
+    start_routine(MoveToWaypoint(next), "MoveToWaypoint");
+  } else {
+    isGameOver = true;
+    if (ingamegui_obj) world().send_message(*ingamegui_obj, "player_won");
+  }
+}
+
+AMBWaypoint* AMBGameController::first_listing() const {
+  for (const auto& w : waypoints) {
+    AMBWaypoint* wp = w ? w->get_component<AMBWaypoint>() : nullptr;
+    if (wp && std::any_of(wp->enemies.begin(), wp->enemies.end(), [](const sl::Ref<sl::SceneObject>& e) { return bool(e); })) return wp;
+  }
+  return nullptr;
+}
+
+bool AMBGameController::has_unspawned(const AMBWaypoint& wp) const {
+  return std::any_of(wp.enemies.begin(), wp.enemies.end(), [&](const sl::Ref<sl::SceneObject>& e) { return e && !is_spawned(*e); });
+}
+
+int AMBGameController::live_count(const AMBWaypoint& wp) const {
+  return int(std::count_if(wp.enemies.begin(), wp.enemies.end(), [&](const sl::Ref<sl::SceneObject>& e) { return e && is_spawned(*e); }));
+}
+
+void AMBGameController::targeter_tracking() {
+  if (!targeter || !targeter->active_in_hierarchy() || !objToFocus) return;
+  sl::Camera* main = main_camera();
+  if (!main || !main->enabled()) return;
+  const sl::Vec3 screen = main->world_to_screen_point(objToFocus->transform().position());
+  auto* rect = targeter->get_component<sl::RectTransform>();
+  if (!rect) return;
+  const sl::Vec2 point{screen.x, screen.y};
+  if (point != targeter_point_) rect->set_position_from_screen(point);
+  targeter_point_ = point;
+}
+
+// ---------------------------------------------------------------- roster
+
+bool AMBGameController::SpwanMyEnemies(bool canAlert) {
+  if (escapingText) escapingText->set_active(false);
+  // Later: the voice player's wave cue.
+  if (soundplayer) world().send_message(*soundplayer, "play_wave_sound");
+
+  for (const auto& w : waypoints) {
+    AMBWaypoint* wp = w ? w->get_component<AMBWaypoint>() : nullptr;
+    if (!wp) continue;
+    // Entries of objects destroyed elsewhere are dropped, so they cannot hold the waypoint for ever.
+    std::erase_if(wp->enemies, [](const sl::Ref<sl::SceneObject>& e) { return !e; });
+    if (wp->enemies.empty()) continue;
+
+    for (size_t j = 0; j < wp->enemies.size();) {
+      sl::SceneObject* placeholder = wp->enemies[j].get();
+      if (is_spawned(*placeholder)) return true;  // this waypoint's soldiers are already live
+      const int pick = random().index(enemyPrefabs.size());
+      sl::SceneObject* prefab = pick < 0 ? nullptr : enemyPrefabs[size_t(pick)].get();
+      sl::SceneObject* clone = nullptr;
+      if (prefab) {
+        const sl::Transform& at = placeholder->transform();
+        clone = instantiate(*prefab, at.position(), at.rotation());
+      }
+      if (!clone) {
+        // A placeholder that cannot be filled would keep the waypoint uncleared for ever.
+        sl::log::error("AMBGameController: no soldier template to spawn at " + world().path_of(*placeholder));
+        wp->enemies.erase(wp->enemies.begin() + std::ptrdiff_t(j));
+        continue;
+      }
+      spawned_.push_back(clone);
+      std::vector<sl::Transform*> spots;
+      collect_subtree(placeholder->transform(), spots);
+      if (auto* attack = clone->get_component<enemy_attacking_1>()) {
+        // Never the placeholder itself; a placeholder without children gives its own pose.
+        sl::Transform* spot = spots.size() > 1 ? spots[size_t(random().range(1, int(spots.size())))] : spots.front();
+        attack->SaveNextPosition(&spot->object());
+        if (canAlert && GameManager::played_level() != 1) attack->StartMovingToTheDesiredPostition();
+      }
+      wp->enemies[j] = clone;
+      ++j;
+    }
+    if (wp->enemies.empty()) continue;  // nothing could be spawned here: look further along
+    canAlertEnemies = true;
+    enemyFocusIndex = 0;
+    return true;
+  }
+  return false;
+}
+
+bool AMBGameController::is_spawned(const sl::SceneObject& entry) const {
+  if (entry.get_component<enemy_damage>()) return true;
+  return std::any_of(spawned_.begin(), spawned_.end(), [&](const sl::Ref<sl::SceneObject>& s) { return s.get() == &entry; });
+}
+
+void AMBGameController::spwan_civilian() {
+  if (!currentWaypoint || currentWaypoint->nextWaypoint.empty()) return;
+  AMBWaypoint* next = currentWaypoint->nextWaypoint.front().get();
+  if (!next || next->civilians.empty()) return;
+  for (auto& entry : next->civilians) {
+    sl::SceneObject* placeholder = entry.get();
+    // A civilian spawned before keeps its place; the rule runs on every still frame.
+    if (!placeholder || is_spawned(*placeholder)) continue;
+    const int pick = random().index(civiliansPrefabs.size());
+    sl::SceneObject* prefab = pick < 0 ? nullptr : civiliansPrefabs[size_t(pick)].get();
+    if (!prefab) continue;
+    const sl::Transform& at = placeholder->transform();
+    sl::SceneObject* clone = instantiate(*prefab, at.position(), at.rotation());
+    if (!clone) continue;
+    spawned_.push_back(clone);
+    // Later: a `Civilian` clone is given a walk target from the placeholder's children.
+    entry = clone;
+  }
+  civilianFocuxIndex = 0;
+}
+
+bool AMBGameController::CheckForEnemies() {
+  if (!currentWaypoint || currentWaypoint->nextWaypoint.empty()) return false;
+  AMBWaypoint* next = currentWaypoint->nextWaypoint.front().get();
+  if (!next) return false;
+  sl::log::debug(next->object().name());
+  return next->enemies.empty();
+}
+
+std::vector<sl::Ref<sl::SceneObject>> AMBGameController::RemoveFromArray(int indexToRemove, bool civilian_check) {
+  std::vector<sl::Ref<sl::SceneObject>> out;
+  if (!currentWaypoint) return out;
+  const auto& list = civilian_check ? currentWaypoint->civilians : currentWaypoint->enemies;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (int(i) != indexToRemove) out.push_back(list[i]);
+  return out;
+}
+
+void AMBGameController::RemoveElementFromArray(sl::SceneObject* obtToRemove, bool check_civilian) {
+  if (targeter) targeter->set_active(false);
+  if (!obtToRemove) return;
+
+  if (check_civilian) {
+    civiliansLeft = std::max(civiliansLeft - 1, 0);
+    if (currentWaypoint) {
+      int found = -1;
+      for (size_t i = 0; i < currentWaypoint->civilians.size(); ++i)
+        if (currentWaypoint->civilians[i].get() == obtToRemove) found = int(i);
+      if (found >= 0) currentWaypoint->civilians = RemoveFromArray(found, true);
+    }
+    // Later: the focus routine of the enemy marker moves on to the next target.
+    return;
+  }
+
+  // A soldier is taken off whichever waypoint lists it: a soldier of another waypoint (killed by
+  // a barrel, or left behind at a waypoint the player did not wait at) would otherwise keep its
+  // waypoint uncleared for ever. Only soldiers of the current waypoint count toward enemiesLeft.
+  bool of_current = false;
+  std::vector<AMBWaypoint*> all;
+  for (const auto& w : waypoints)
+    if (AMBWaypoint* wp = w ? w->get_component<AMBWaypoint>() : nullptr) all.push_back(wp);
+  if (currentWaypoint && std::find(all.begin(), all.end(), currentWaypoint.get()) == all.end()) all.push_back(currentWaypoint.get());
+  for (AMBWaypoint* wp : all) {
+    const auto before = wp->enemies.size();
+    std::erase_if(wp->enemies, [&](const sl::Ref<sl::SceneObject>& e) { return e.get() == obtToRemove; });
+    if (wp->enemies.size() != before && wp == currentWaypoint.get()) of_current = true;
+  }
+  if (!of_current) return;
+  enemiesLeft -= 1;
+  if (enemiesLeft < 1) enemyFocusIndex = 0;
+  // Later: with soldiers left, the focus routine moves the targeter to the next one after 0.5 s.
+}
+
+// ---------------------------------------------------------------- arrival and the move
+
+void AMBGameController::WaypointReached() {
+  if (isCutSeeing) return;
+  AMBWaypoint* wp = currentWaypoint.get();
+  if (!wp) return;
+  if (std::none_of(reached_.begin(), reached_.end(), [&](const sl::Ref<sl::SceneObject>& r) { return r.get() == &wp->object(); }))
+    reached_.push_back(&wp->object());
+  waiting_at_fork_ = false;
+
+  if (wp->messageScreen) world().instantiate(*wp->messageScreen);
+  wp->specialFunctions.invoke();
+  if (!currentWaypoint) return;  // the waypoint's own actions may have ended the mission scene
+
+  if (!wp->pickups.empty()) {
+    for (auto& pickup : wp->pickups)
+      if (pickup) pickup->object().set_active(true);
+    playerMoving = false;
+  }
+
+  if (!wp->enemies.empty()) {
+    // Only live soldiers count; placeholders not spawned yet are waited for (see progression).
+    enemiesLeft = live_count(*wp);
+    playerMoving = false;
+    first_enemy = true;
+    // Later: the focus routine `FocusAfterTime` marks the first soldier.
+    // Later: a waypoint with a `hidingObject` shows "ButtonHide" and wires it to the cover routines.
+    return;
+  }
+
+  const size_t next_count = wp->nextWaypoint.size();
+  if (next_count < 2 || !waypointArrow) {
+    if (next_count >= 1) {
+      start_routine(MoveToWaypoint(wp->nextWaypoint.front().get()), "MoveToWaypoint");
+    } else {
+      start_routine(Victory(0.5f), "Victory");
+    }
+    return;
+  }
+
+  // A fork: one arrow per branch; the player waits until one is taken.
+  waiting_at_fork_ = true;
+  const sl::Vec3 at = wp->transform().position();
+  for (const auto& branch : wp->nextWaypoint) {
+    if (!branch) continue;
+    sl::SceneObject* arrow = instantiate(*waypointArrow, at, sl::quat_identity());
+    if (!arrow) continue;
+    arrow->transform().look_at(branch->transform().position());
+    if (auto* a = arrow->get_component<AMBWaypointArrow>()) a->targetWaypoint = branch;
+  }
+}
+
+void AMBGameController::StartMoveToWaypoint(AMBWaypoint* targetWaypoint) {
+  // One move at a time: a second arrow of the fork taken during the move would start a second,
+  // competing move. An arrow left at a fork the player has passed does not pull the player back.
+  if (playerMoving || move_running_) return;
+  if (!currentWaypoint || !targetWaypoint) return;
+  const auto& next = currentWaypoint->nextWaypoint;
+  if (std::none_of(next.begin(), next.end(), [&](const sl::Ref<AMBWaypoint>& w) { return w.get() == targetWaypoint; })) return;
+  start_routine(MoveToWaypoint(targetWaypoint), "MoveToWaypoint");
+}
+
+sl::Routine AMBGameController::MoveToWaypoint(AMBWaypoint* targetWaypoint) {
+  set_canvas_child_active("ButtonHide", false);
+  sl::Ref<AMBWaypoint> target = targetWaypoint;
+  sl::Ref<AMBWaypoint> leaving = currentWaypoint;
+  if (!playerObject || !target || !leaving || move_running_) co_return;
+
+  playerMoving = true;
+  move_running_ = true;
+  waiting_at_fork_ = false;
+  // Later: leaving a waypoint with a `hidingObject` starts the cover routine `StopHiding`.
+
+  co_await sl::wait(leaving->moveDelay);
+
+  auto play_clip = [this](const sl::Asset<sl::AnimationClip>& clip) {
+    sl::Animation* anim = playerAnimation.get();
+    if (!clip || !anim) return;
+    anim->stop();
+    if (!anim->state(clip.name)) anim->add_clip(clip);
+    anim->play(clip.name);
+  };
+  auto stop_clip = [this] {
+    if (playerAnimation) playerAnimation->stop();
+  };
+  auto alive = [&] { return playerObject && target && leaving; };
+
+  if (!alive()) {
+    playerMoving = move_running_ = false;
+    co_return;
+  }
+  play_clip(leaving->startAnimation);
+
+  auto far = [&] {
+    sl::Transform& p = playerObject->transform();
+    const bool away = sl::distance(p.position(), target->transform().position()) > 0.5f;
+    const bool turned = sl::quat_angle(p.rotation(), target->transform().rotation()) > 1;
+    return away || (turned && !leaving->lookAtWaypoint);
+  };
+  while (alive() && far()) {
+    if (isGameOver) {
+      stop_clip();
+      move_running_ = false;
+      co_return;
+    }
+    // One frame's wait in scaled time; a frozen time scale holds the move where it is.
+    co_await sl::wait(std::max(time().delta_time, 1e-6f));
+    if (!alive()) break;
+    const float dt = time().delta_time;
+    sl::Transform& p = playerObject->transform();
+    const sl::Vec3 goal = target->transform().position();
+    p.set_position(sl::move_towards(p.position(), goal, dt * leaving->moveSpeed));
+    if (player2Object) player2Object->transform().set_position(p.position());
+    leaving->moveSpeed += leaving->moveAcceleration;
+    if (sl::distance(p.position(), goal) > 0.5f) {
+      const sl::Quat aim = leaving->lookAtWaypoint ? sl::look_rotation(goal - p.position()) : target->transform().rotation();
+      p.set_rotation(sl::rotate_towards(p.rotation(), aim, dt * leaving->turnSpeed));
+    } else {
+      stop_clip();
+      p.set_rotation(sl::quat_slerp(p.rotation(), target->transform().rotation(), dt * leaving->turnSpeed * 0.1f));
+    }
+    if (player2Object) player2Object->transform().set_rotation(p.rotation());
+  }
+  move_running_ = false;
+  if (!alive() || isGameOver) {
+    playerMoving = false;
+    co_return;
+  }
+  play_clip(leaving->endAnimation);
+  currentWaypoint = target;
+  playerMoving = false;
+  WaypointReached();
+}
+
+// ---------------------------------------------------------------- alerting and the end
+
+void AMBGameController::AlertEnemies() {
+  if (!escapePoint) return;  // a level without an escape point has nowhere to run to
+  if (escapingText) escapingText->set_active(true);
+  const std::vector<sl::SceneObject*> soldiers = find_all_with_tag("enemy_soldier");
+  const int count = GameManager::played_level() / 6 + 1;
+  for (int i = 0; i < count && i < int(soldiers.size()); ++i) {
+    if (!soldiers[size_t(i)]) continue;
+    if (auto* attack = soldiers[size_t(i)]->get_component<enemy_attacking_1>())
+      attack->StartEscaping(escapePoint.get());
+  }
+}
+
+void AMBGameController::EnableEnemyAttacking() {
+  // Later: starts the focus routine of the enemy marker.
+}
+
+void AMBGameController::PlayerLost() {
+  if (ingamegui_obj) world().send_message(*ingamegui_obj, "player_dead");
+}
+
+sl::Routine AMBGameController::GameOver(float delay) {
+  isGameOver = true;
+  co_await sl::wait(delay);
+}
+
+sl::Routine AMBGameController::Victory(float delay) {
+  isGameOver = true;
+  co_await sl::wait(delay);
+}
+
+void AMBGameController::OnGameOver(float delay) { start_routine(GameOver(delay), "GameOver"); }
+
+void AMBGameController::Pause(bool) {
+  isPaused = true;
+  world().time().time_scale = 0;
+}
+
+void AMBGameController::Unpause() {
+  isPaused = false;
+  world().time().time_scale = 1;
+}
+
+void AMBGameController::Restart() {}
+void AMBGameController::MainMenu() {}
+
+sl::Routine AMBGameController::DespawnEnemy(sl::Ref<sl::SceneObject> deactivatedObject, float deactivateDelay) {
+  co_await sl::wait(deactivateDelay);
+  if (deactivatedObject) deactivatedObject->set_active(false);
+}
+// Later: `SpawnEnemy` (re)activates a framework enemy after a delay; nothing in the game starts it yet.
+
+// ---------------------------------------------------------------- enemy slow-down
+
+void AMBGameController::SlowEnemiesDown() {
+  ++slow_depth_;
+  // Each soldier is slowed once, however many slow-downs overlap; soldiers spawned later are not.
+  for (sl::SceneObject* soldier : find_all_with_tag("enemy_soldier")) {
+    if (std::any_of(slowed_.begin(), slowed_.end(), [&](const sl::Ref<sl::SceneObject>& s) { return s.get() == soldier; })) continue;
+    if (auto* attack = soldier->get_component<enemy_attacking_1>()) {
+      attack->SlowMeDown();
+      slowed_.push_back(soldier);
+    }
+  }
+}
+
+void AMBGameController::RestoreEnemiesUp() {
+  if (slow_depth_ > 0) --slow_depth_;
+  if (slow_depth_ > 0) return;  // an overlapping slow-down is still running
+  // Only those slowed are sped up again, each once: a soldier spawned during the slow-down runs
+  // at its own speed already.
+  for (const auto& s : slowed_)
+    if (s) {
+      if (auto* attack = s->get_component<enemy_attacking_1>()) attack->BackMeUp();
+    }
+  slowed_.clear();
+}
+
+// ---------------------------------------------------------------- hurt flash
+
+void AMBGameController::HurtEffect(const sl::Asset<sl::Sprite>& hurtEffect) {
+  const int offset_x = random().range(-300, 300);
+  const int offset_y = random().range(-200, 200);
+  // Later: the main camera's shake effect starts here.
+  if (!playerObject) return;
+  if (sl::SceneObject* flash = canvas_child("HurtEffect")) {
+    flash->set_active(true);
+    flash->transform().rotate(sl::vec3::forward, float(random().range(0, 360)));
+    if (auto* rect = flash->get_component<sl::RectTransform>()) rect->set_anchored_position({float(offset_x), float(offset_y)});
+    if (auto* image = flash->get_component<sl::Image>()) image->sprite = hurtEffect;
+    if (auto* anim = flash->get_component<sl::Animation>()) {
+      anim->stop();
+      anim->play();
+    }
+  }
+  if (soundSource && playerObject->soundHurt) {
+    soundSource->pitch = world().time().time_scale;
+    soundSource->play_one_shot(playerObject->soundHurt);
+  }
+}
+
+void AMBGameController::HitPlayer() {
+  // Later: the main camera's shake effect starts here.
+  if (playerObject && soundSource && playerObject->soundHit) {
+    soundSource->pitch = world().time().time_scale;
+    soundSource->play_one_shot(playerObject->soundHit);
+  }
+}
+
+}  // namespace Ambush
+
+SL_REGISTER_AS(Ambush::AMBGameController, AMBGameController)
