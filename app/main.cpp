@@ -147,7 +147,8 @@ int run(int argc, char** argv) {
   sl::WorldConfig cfg;
   cfg.content_dir = content;
   cfg.seed = o.seed;
-  cfg.record_messages = !o.dump.empty();
+  // The bot's runs end on "game_is_ended", which the message record shows.
+  cfg.record_messages = !o.dump.empty() || o.autoplay;
   cfg.screen_width = o.width;
   cfg.screen_height = o.height;
   sl::World world(cfg);
@@ -217,6 +218,8 @@ int run(int argc, char** argv) {
   }
   auto last = std::chrono::steady_clock::now();
 #endif
+  size_t scanned = 0;     // messages already looked at for the end of the mission
+  double ended_at = -1;   // unscaled time "game_is_ended" was sent
   for (;;) {
     float dt = o.fps ? 1.0f / float(*o.fps) : 1.0f / 60.0f;
 #ifdef SCOPELINE_HAS_WINDOW
@@ -240,8 +243,14 @@ int run(int argc, char** argv) {
       stop = true;
     }
     if (world.quit_requested()) stop = true;
-    // Without a frame or time limit, an autoplayed run ends once its mission has ended.
-    if (bot && bot->finished() && !o.frames && !o.seconds) stop = true;
+    // Without a frame or time limit, an autoplayed run ends 2 s of unscaled time after the
+    // mission announced its end.
+    if (bot && !o.frames && !o.seconds) {
+      const auto& sent = world.messages();
+      for (; scanned < sent.size(); ++scanned)
+        if (sent[scanned].name == "game_is_ended" && ended_at < 0) ended_at = world.time().unscaled_time;
+      if (ended_at >= 0 && world.time().unscaled_time + 1e-9 >= ended_at + 2.0) stop = true;
+    }
     if (o.frames && world.time().frame_count >= *o.frames) stop = true;
     if (o.seconds && world.time().unscaled_time + 1e-9 >= *o.seconds) stop = true;
     if (o.headless && !stop && world.time().unscaled_time + 1e-9 >= k_headless_limit) {
