@@ -250,6 +250,8 @@ int run(int argc, char** argv) {
       for (; scanned < sent.size(); ++scanned)
         if (sent[scanned].name == "game_is_ended" && ended_at < 0) ended_at = world.time().unscaled_time;
       if (ended_at >= 0 && world.time().unscaled_time + 1e-9 >= ended_at + 2.0) stop = true;
+      // A bot that can make no progress gives up with a result line of its own.
+      if (ended_at < 0 && bot->finished()) stop = true;
     }
     if (o.frames && world.time().frame_count >= *o.frames) stop = true;
     if (o.seconds && world.time().unscaled_time + 1e-9 >= *o.seconds) stop = true;

@@ -31,6 +31,7 @@ constexpr float k_zoom_out_above = 6.0f;   // degrees off target: zoom out to tu
 constexpr double k_end_wait = 3.0;         // scaled seconds after the end: "game_is_ended" comes at 2.5
 constexpr double k_give_up = 8.0;          // seconds on one target before trying another
 constexpr float k_lead_frames = 1.75f;     // frames between the tap's down and the round's flight
+constexpr double k_stall = 60.0;           // scaled seconds without a kill or a new waypoint: the bot gives up
 
 uint64_t key_of(const sl::Object* o) {
   sl::Handle h = o->handle();
@@ -132,6 +133,7 @@ void Bot::note_progress(sl::World& world) {
     const std::string& name = gc->currentWaypoint->object().name();
     if (name != waypoint_) {
       waypoint_ = name;
+      last_progress_ = world.time().time;
       say(world, "waypoint " + name);
     }
   }
@@ -139,6 +141,7 @@ void Bot::note_progress(sl::World& world) {
     if (!s->is_dead) continue;
     if (dead_.insert(key_of(s)).second) {
       ++kills_;
+      last_progress_ = world.time().time;
       say(world, "down " + world.path_of(s->object()));
     }
   }
@@ -189,6 +192,13 @@ void Bot::before_frame(sl::World& world) {
         start_click_time_ = now;
       }
     }
+    return;
+  }
+  if (world.time().time - last_progress_ > k_stall) {
+    // Stuck (nothing to hit, or nothing it aims at can be hit): end the run rather than wait forever.
+    release_for_rest(world);
+    say(world, fmt::format("result stuck kills {} headshots {} fired {} accurate {}", kills_, headshots_, fired_, accurate_));
+    finished_ = true;
     return;
   }
   play(world);

@@ -10,7 +10,8 @@
 //   autoplay <t> waypoint <waypoint name>             the player stands on a new waypoint
 //   autoplay <t> headshot <soldier path>              a round left the rifle aimed at that head
 //   autoplay <t> down <soldier path>                  a soldier died
-//   autoplay <t> result <won|lost> kills <k> headshots <h> fired <f> accurate <a>
+//   autoplay <t> result <won|lost|stuck> kills <k> headshots <h> fired <f> accurate <a>
+// "stuck" ends a run in which nothing fell and the player stood still for a minute.
 // `fired` counts the rounds whose ray met a collider, `accurate` those that met a soldier, as the
 // bot judged them when it fired; the mission's own counters should agree.
 #include <cstdint>
@@ -64,6 +65,7 @@ class Bot {
   bool started_click_ = false;
   double start_click_time_ = -1;
   double end_seen_ = -1;  // scaled time the mission ended
+  double last_progress_ = 0;  // scaled time of the last kill or new waypoint
 
   Finger finger_ = Finger::up;
   bool moved_since_down_ = false;

@@ -71,7 +71,7 @@ struct BotResult {
 
 BotResult bot_result(const std::string& out) {
   std::smatch m;
-  std::regex re("autoplay [0-9.]+ result (won|lost) kills ([0-9]+) headshots ([0-9]+) fired ([0-9]+) accurate ([0-9]+)");
+  std::regex re("autoplay [0-9.]+ result (won|lost|stuck) kills ([0-9]+) headshots ([0-9]+) fired ([0-9]+) accurate ([0-9]+)");
   BotResult r;
   if (!std::regex_search(out, m, re)) return r;
   r.found = true;

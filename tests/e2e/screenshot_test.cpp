@@ -74,7 +74,11 @@ TEST(Screenshot, WindowUnderXvfbMatchesOffscreen) {
   std::string cmd = std::string("xvfb-run -a -s '-screen 0 1280x720x24' ") + SCOPELINE_BINARY;
   for (auto& a : sandbox_args(dir, "x.png")) cmd += " '" + a + "'";
   cmd += " >/dev/null 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  // xvfb-run -a can lose the race for a display number to another X server starting at the
+  // same moment; try a few times before calling it a failure.
+  int status = -1;
+  for (int attempt = 0; attempt < 3 && status != 0; ++attempt) status = std::system(cmd.c_str());
+  ASSERT_EQ(status, 0);
   Picture a = load_png(dir / "off.png"), b = load_png(dir / "x.png");
   ASSERT_EQ(a.w, b.w);
   ASSERT_EQ(a.h, b.h);
