@@ -1,6 +1,7 @@
 #include "frontend/preloadingscene.h"
 
 #include "engine/core/log.h"
+#include "engine/platform/platform.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/GameManager1.h"
 
@@ -9,9 +10,6 @@ SL_REGISTER(preloadingscene)
 bool preloadingscene::ignore_country = false;
 
 namespace {
-
-// Debug builds of the engine would turn on testing mode; there is no such query yet.
-constexpr bool k_debug_build = false;
 
 void int_if_absent(sl::SettingsStore& s, const char* key, int value) {
   if (!s.has_key(key)) s.set_int(key, value);
@@ -43,7 +41,7 @@ void preloadingscene::reflect(sl::TypeBuilder<preloadingscene>& t) {
 }
 
 void preloadingscene::awake() {
-  if (k_debug_build) {
+  if (sl::platform::is_debug_build()) {
     enable_testing_mode();
     return;
   }

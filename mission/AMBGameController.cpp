@@ -14,6 +14,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/selectables.h"
+#include "engine/platform/platform.h"
 #include "frontend/InGameGUI.h"
 #include "mission/AMBPlayer.h"
 #include "mission/AMBWaypoint.h"
@@ -274,8 +275,7 @@ void AMBGameController::start() {
         player2Object->ChangeScore(0);
       }
     }
-    // The game presents itself as a phone.
-    isMobile = true;
+    isMobile = sl::platform::is_mobile();
     for (AMBPlayer* p : {playerObject.get(), player2Object.get()}) {
       if (p && p->crosshair) {
         if (auto* image = p->crosshair->get_component<sl::Image>()) image->set_enabled(false);
