@@ -573,16 +573,20 @@ bool Physics::refuse_in_callbacks(const char* what) const {
   return true;
 }
 
+template <class C>
+bool Physics::defer_join(C& component, const char* what, void (Physics::*join)(C&)) {
+  if (!in_callbacks_) return false;
+  log::errorf("physics: {} on '{}' enabled inside a contact callback; it joins after the callbacks (enable it from update())", what,
+              component.name());
+  impl_->deferred.push_back([this, join, r = Ref<C>(&component)] {
+    if (r && r->is_active_and_enabled()) (this->*join)(*r);
+  });
+  return true;
+}
+
 void Physics::add_collider(Collider& c) {
   if (c.slot_ || c.object().is_template()) return;
-  if (in_callbacks_) {
-    log::errorf("physics: collider on '{}' enabled inside a contact callback; it joins after the callbacks (enable it from update())",
-                c.name());
-    impl_->deferred.push_back([this, r = Ref<Collider>(&c)] {
-      if (r && r->is_active_and_enabled()) add_collider(*r);
-    });
-    return;
-  }
+  if (defer_join(c, "collider", &Physics::add_collider)) return;
   auto slot = std::make_unique<ColliderSlot>();
   ColliderSlot& s = *slot;
   s.c = &c;
@@ -1059,14 +1063,7 @@ void Physics::remove_collider(Collider& c, bool report) {
 
 void Physics::add_body(Rigidbody& rb) {
   if (rb.slot_ || rb.object().is_template()) return;
-  if (in_callbacks_) {
-    log::errorf("physics: Rigidbody on '{}' enabled inside a contact callback; it joins after the callbacks (enable it from update())",
-                rb.name());
-    impl_->deferred.push_back([this, r = Ref<Rigidbody>(&rb)] {
-      if (r && r->is_active_and_enabled()) add_body(*r);
-    });
-    return;
-  }
+  if (defer_join(rb, "Rigidbody", &Physics::add_body)) return;
   auto slot = std::make_unique<BodySlot>();
   BodySlot& b = *slot;
   b.rb = &rb;

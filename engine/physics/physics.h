@@ -83,6 +83,9 @@ class Physics final : public Service {
 
  private:
   bool refuse_in_callbacks(const char* what) const;
+  // Inside contact callbacks a collider or body that comes on joins after them; true when deferred.
+  template <class C>
+  bool defer_join(C& component, const char* what, void (Physics::*join)(C&));
   void ensure_synced();
 
   World& world_;
