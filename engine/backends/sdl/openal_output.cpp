@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <unordered_set>
 
@@ -18,8 +19,26 @@ namespace {
 constexpr size_t k_max_sources = 64;  // OpenAL Soft's usual limit of mono sources is 255; keep well below
 }
 
+namespace {
+// Whether this Linux machine has anything to play sound on: a sound card or a sound server.
+// Probing with no such thing makes ALSA print its own errors before OpenAL gives up.
+bool sound_possible() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists("/dev/snd", ec)) return true;
+  if (const char* p = std::getenv("PULSE_SERVER"); p && *p) return true;
+  if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r)
+    if (fs::exists(fs::path(r) / "pulse" / "native", ec) || fs::exists(fs::path(r) / "pipewire-0", ec)) return true;
+  return false;
+}
+}  // namespace
+
 std::unique_ptr<OpenAlOutput> OpenAlOutput::open() {
-  // OpenAL Soft prints its own error lines when there is no sound card; one line of ours says it.
+  if (!sound_possible()) {
+    log::info("No sound device: the game runs silent");
+    return nullptr;
+  }
+  // OpenAL Soft prints its own error lines when the device fails; one line of ours says it.
   setenv("ALSOFT_LOGLEVEL", "0", 0);
   ALCdevice* dev = alcOpenDevice(nullptr);
   if (!dev) {
