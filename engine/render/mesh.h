@@ -33,7 +33,7 @@ struct Mesh {
   // Empty when the mesh is sound, else what is wrong (index out of range, counts that differ).
   std::string validate() const;
 
-  // A built-in primitive, or null for an unknown name. Unity-sized: box 1x1x1, sphere radius
+  // A built-in primitive, or null for an unknown name. Usual sizes: box 1x1x1, sphere radius
   // 0.5, capsule and cylinder 2 high with radius 0.5 along Y, plane 10x10 in XZ facing +Y,
   // quad 1x1 in XY facing -Z. Each call builds a new mesh.
   static std::shared_ptr<Mesh> primitive(std::string_view name);

@@ -1,6 +1,6 @@
 #pragma once
 // Draws a mesh with one material per slot. Shared materials are assets and never change;
-// material() gives this renderer its own copy to change (made on first call, Unity-like).
+// material() gives this renderer its own copy to change (made on the first call).
 #include <memory>
 #include <vector>
 
