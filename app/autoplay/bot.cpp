@@ -73,35 +73,32 @@ void Bot::say(sl::World& world, const std::string& what) {
   std::fflush(out_);
 }
 
-void Bot::finger_down(sl::World& world, sl::Vec2 at) {
+namespace {
+// Finger 0 is the pointer, as a player's finger or the mouse would be.
+void queue_touch(sl::World& world, sl::InputEvent::Kind kind, sl::Vec2 at) {
   sl::InputEvent e;
-  e.kind = sl::InputEvent::Kind::touch_down;
+  e.kind = kind;
   e.t = world.time().unscaled_time;
   e.id = 0;
   e.position = at;
   world.input().queue(e);
+}
+}  // namespace
+
+void Bot::finger_down(sl::World& world, sl::Vec2 at) {
+  queue_touch(world, sl::InputEvent::Kind::touch_down, at);
   finger_pos_ = at;
   moved_since_down_ = false;
 }
 
 void Bot::finger_move(sl::World& world, sl::Vec2 by) {
   finger_pos_ += by;
-  sl::InputEvent e;
-  e.kind = sl::InputEvent::Kind::touch_move;
-  e.t = world.time().unscaled_time;
-  e.id = 0;
-  e.position = finger_pos_;
-  world.input().queue(e);
+  queue_touch(world, sl::InputEvent::Kind::touch_move, finger_pos_);
   moved_since_down_ = true;
 }
 
 void Bot::finger_up(sl::World& world) {
-  sl::InputEvent e;
-  e.kind = sl::InputEvent::Kind::touch_up;
-  e.t = world.time().unscaled_time;
-  e.id = 0;
-  e.position = finger_pos_;
-  world.input().queue(e);
+  queue_touch(world, sl::InputEvent::Kind::touch_up, finger_pos_);
   finger_ = Finger::up;
 }
 

@@ -574,19 +574,25 @@ bool Physics::refuse_in_callbacks(const char* what) const {
 }
 
 template <class C>
-bool Physics::defer_join(C& component, const char* what, void (Physics::*join)(C&)) {
+bool Physics::defer_in_callbacks(C& component, const char* what, bool joining) {
   if (!in_callbacks_) return false;
-  log::errorf("physics: {} on '{}' enabled inside a contact callback; it joins after the callbacks (enable it from update())", what,
-              component.name());
-  impl_->deferred.push_back([this, join, r = Ref<C>(&component)] {
-    if (r && r->is_active_and_enabled()) (this->*join)(*r);
+  if (joining)
+    log::errorf("physics: {} on '{}' enabled inside a contact callback; it joins after the callbacks (enable it from update())", what,
+                component.name());
+  else
+    log::errorf("physics: {} on '{}' disabled inside a contact callback; it leaves after the callbacks (use World::destroy or update())",
+                what, component.name());
+  impl_->deferred.push_back([this, joining, r = Ref<C>(&component)] {
+    if (!r || r->is_active_and_enabled() != joining) return;
+    if constexpr (std::is_same_v<C, Collider>) joining ? add_collider(*r) : remove_collider(*r);
+    else joining ? add_body(*r) : remove_body(*r);
   });
   return true;
 }
 
 void Physics::add_collider(Collider& c) {
   if (c.slot_ || c.object().is_template()) return;
-  if (defer_join(c, "collider", &Physics::add_collider)) return;
+  if (defer_in_callbacks(c, "collider", true)) return;
   auto slot = std::make_unique<ColliderSlot>();
   ColliderSlot& s = *slot;
   s.c = &c;
@@ -1041,14 +1047,7 @@ RaycastHit make_hit(ColliderSlot* s, const Vec3& origin, const Vec3& dir, float 
 
 void Physics::remove_collider(Collider& c, bool report) {
   if (!c.slot_) return;
-  if (in_callbacks_ && report) {
-    log::errorf("physics: collider on '{}' disabled inside a contact callback; it leaves after the callbacks (use World::destroy or update())",
-                c.name());
-    impl_->deferred.push_back([this, r = Ref<Collider>(&c)] {
-      if (r && !r->is_active_and_enabled()) remove_collider(*r);
-    });
-    return;
-  }
+  if (report && defer_in_callbacks(c, "collider", false)) return;
   ColliderSlot* s = c.slot_;
   std::vector<Event> exits;
   impl_->forget_pairs(s, exits);
@@ -1063,7 +1062,7 @@ void Physics::remove_collider(Collider& c, bool report) {
 
 void Physics::add_body(Rigidbody& rb) {
   if (rb.slot_ || rb.object().is_template()) return;
-  if (defer_join(rb, "Rigidbody", &Physics::add_body)) return;
+  if (defer_in_callbacks(rb, "Rigidbody", true)) return;
   auto slot = std::make_unique<BodySlot>();
   BodySlot& b = *slot;
   b.rb = &rb;
@@ -1093,14 +1092,7 @@ void Physics::add_body(Rigidbody& rb) {
 
 void Physics::remove_body(Rigidbody& rb, bool report) {
   if (!rb.slot_) return;
-  if (in_callbacks_ && report) {
-    log::errorf("physics: Rigidbody on '{}' disabled inside a contact callback; it leaves after the callbacks (use World::destroy or update())",
-                rb.name());
-    impl_->deferred.push_back([this, r = Ref<Rigidbody>(&rb)] {
-      if (r && !r->is_active_and_enabled()) remove_body(*r);
-    });
-    return;
-  }
+  if (report && defer_in_callbacks(rb, "Rigidbody", false)) return;
   BodySlot* b = rb.slot_;
   std::vector<ColliderSlot*> moved;
   for (auto& s : impl_->colliders)

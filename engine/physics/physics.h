@@ -83,9 +83,10 @@ class Physics final : public Service {
 
  private:
   bool refuse_in_callbacks(const char* what) const;
-  // Inside contact callbacks a collider or body that comes on joins after them; true when deferred.
+  // Inside contact callbacks a collider or body that comes on joins (or going off leaves) after
+  // them; true when the change was deferred.
   template <class C>
-  bool defer_join(C& component, const char* what, void (Physics::*join)(C&));
+  bool defer_in_callbacks(C& component, const char* what, bool joining);
   void ensure_synced();
 
   World& world_;

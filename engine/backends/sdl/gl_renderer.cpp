@@ -193,7 +193,10 @@ GLuint link(const std::string& header, const char* vs, const char* fs, std::stri
   GLuint v = compile(GL_VERTEX_SHADER, header + vs, error);
   if (!v) return 0;
   GLuint f = compile(GL_FRAGMENT_SHADER, header + "precision highp float;\n" + fs, error);
-  if (!f) return 0;
+  if (!f) {
+    glDeleteShader(v);
+    return 0;
+  }
   GLuint p = glCreateProgram();
   glAttachShader(p, v);
   glAttachShader(p, f);
@@ -234,6 +237,13 @@ struct GlRenderer::Impl {
   std::unordered_map<std::string, GLuint> textures;
   std::unordered_set<std::string> missing_logged;
   std::vector<QuadVertex> quads;
+  // Uniform locations, looked up once per program and name rather than on every draw.
+  std::map<std::pair<GLuint, const char*>, GLint> uniforms;
+  GLint uniform(GLuint prog, const char* name) {
+    auto key = std::make_pair(prog, name);
+    if (auto it = uniforms.find(key); it != uniforms.end()) return it->second;
+    return uniforms[key] = glGetUniformLocation(prog, name);
+  }
   // Shaping is the dear part of text; most labels stay the same from frame to frame.
   std::map<std::tuple<std::string, int, bool>, TextLayout> layouts;
   const TextLayout& layout(const std::string& line, int px, bool rtl) {
@@ -358,8 +368,8 @@ struct GlRenderer::Impl {
     // Glyphs met since the last upload must reach the GPU before the quads that use them.
     if (quad_texture == atlas && fonts && fonts->dirty()) upload_atlas();
     glUseProgram(quad_prog);
-    glUniformMatrix4fv(glGetUniformLocation(quad_prog, "u_proj"), 1, GL_FALSE, glm::value_ptr(proj));
-    glUniform1i(glGetUniformLocation(quad_prog, "u_coverage"), quad_coverage);
+    glUniformMatrix4fv(uniform(quad_prog, "u_proj"), 1, GL_FALSE, glm::value_ptr(proj));
+    glUniform1i(uniform(quad_prog, "u_coverage"), quad_coverage);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, quad_texture ? quad_texture : white);
     glBindVertexArray(quad_vao);
@@ -578,11 +588,11 @@ void GlRenderer::render(World& world, int width, int height) {
         glDisable(GL_DEPTH_TEST);
         glUseProgram(m.sky_prog);
         Mat4 inv = glm::inverse(vp);
-        glUniformMatrix4fv(glGetUniformLocation(m.sky_prog, "u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(inv));
+        glUniformMatrix4fv(m.uniform(m.sky_prog, "u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(inv));
         Color top = look.skybox ? look.skybox->color() : look.sky_top;
-        glUniform3fv(glGetUniformLocation(m.sky_prog, "u_top"), 1, glm::value_ptr(rgb(top)));
-        glUniform3fv(glGetUniformLocation(m.sky_prog, "u_horizon"), 1, glm::value_ptr(rgb(look.sky_horizon)));
-        glUniform3fv(glGetUniformLocation(m.sky_prog, "u_bottom"), 1, glm::value_ptr(rgb(look.sky_bottom)));
+        glUniform3fv(m.uniform(m.sky_prog, "u_top"), 1, glm::value_ptr(rgb(top)));
+        glUniform3fv(m.uniform(m.sky_prog, "u_horizon"), 1, glm::value_ptr(rgb(look.sky_horizon)));
+        glUniform3fv(m.uniform(m.sky_prog, "u_bottom"), 1, glm::value_ptr(rgb(look.sky_bottom)));
         glBindVertexArray(m.sky_vao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++stats_.draw_calls;
@@ -631,13 +641,13 @@ void GlRenderer::render(World& world, int width, int height) {
 
     GLuint p = m.mesh_prog;
     glUseProgram(p);
-    glUniformMatrix4fv(glGetUniformLocation(p, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
-    glUniform3fv(glGetUniformLocation(p, "u_camera_pos"), 1, glm::value_ptr(cam_pos));
+    glUniformMatrix4fv(m.uniform(p, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
+    glUniform3fv(m.uniform(p, "u_camera_pos"), 1, glm::value_ptr(cam_pos));
     Vec3 ambient = rgb(look.ambient_light) * look.ambient_intensity;
-    glUniform3fv(glGetUniformLocation(p, "u_ambient"), 1, glm::value_ptr(ambient));
+    glUniform3fv(m.uniform(p, "u_ambient"), 1, glm::value_ptr(ambient));
     float fog_mode = !look.fog ? 0.0f : look.fog_mode == FogMode::linear ? 1.0f : look.fog_mode == FogMode::exponential ? 2.0f : 3.0f;
-    glUniform4f(glGetUniformLocation(p, "u_fog"), fog_mode, look.fog_density, look.fog_start, look.fog_end);
-    glUniform3fv(glGetUniformLocation(p, "u_fog_color"), 1, glm::value_ptr(rgb(look.fog_color)));
+    glUniform4f(m.uniform(p, "u_fog"), fog_mode, look.fog_density, look.fog_start, look.fog_end);
+    glUniform3fv(m.uniform(p, "u_fog_color"), 1, glm::value_ptr(rgb(look.fog_color)));
     Vec4 lpos[4], ldir[4], lcol[4];
     int nl = 0;
     for (Light* l : lights) {
@@ -648,22 +658,22 @@ void GlRenderer::render(World& world, int width, int height) {
       lcol[nl] = Vec4(rgb(l->color) * l->intensity, l->range);
       ++nl;
     }
-    glUniform1i(glGetUniformLocation(p, "u_light_count"), nl);
-    glUniform4fv(glGetUniformLocation(p, "u_light_pos"), 4, glm::value_ptr(lpos[0]));
-    glUniform4fv(glGetUniformLocation(p, "u_light_dir"), 4, glm::value_ptr(ldir[0]));
-    glUniform4fv(glGetUniformLocation(p, "u_light_color"), 4, glm::value_ptr(lcol[0]));
-    glUniform1i(glGetUniformLocation(p, "u_tex"), 0);
+    glUniform1i(m.uniform(p, "u_light_count"), nl);
+    glUniform4fv(m.uniform(p, "u_light_pos"), 4, glm::value_ptr(lpos[0]));
+    glUniform4fv(m.uniform(p, "u_light_dir"), 4, glm::value_ptr(ldir[0]));
+    glUniform4fv(m.uniform(p, "u_light_color"), 4, glm::value_ptr(lcol[0]));
+    glUniform1i(m.uniform(p, "u_tex"), 0);
     glActiveTexture(GL_TEXTURE0);
 
     auto draw_batch = [&](const Batch& b) {
       const Material& mat = *b.material;
       int kind = mat.shader().kind == ShaderKind::lit ? 0 : mat.shader().kind == ShaderKind::unlit ? 1 : mat.shader().kind == ShaderKind::heat ? 2 : 3;
-      glUniform1i(glGetUniformLocation(p, "u_kind"), kind);
+      glUniform1i(m.uniform(p, "u_kind"), kind);
       Color c = mat.color();
-      glUniform4f(glGetUniformLocation(p, "u_color"), c.r, c.g, c.b, c.a);
+      glUniform4f(m.uniform(p, "u_color"), c.r, c.g, c.b, c.a);
       Color e = mat.get_color("_EmissionColor", {0, 0, 0, 0});
-      glUniform3f(glGetUniformLocation(p, "u_emission"), e.r, e.g, e.b);
-      glUniform1f(glGetUniformLocation(p, "u_brightness"), mat.get_float("_Brightness", 1.0f));
+      glUniform3f(m.uniform(p, "u_emission"), e.r, e.g, e.b);
+      glUniform1f(m.uniform(p, "u_brightness"), mat.get_float("_Brightness", 1.0f));
       glBindTexture(GL_TEXTURE_2D, m.named_texture(mat.texture()));
       Impl::GpuMesh& g = m.gpu_mesh(b.mesh_ref);
       glBindBuffer(GL_ARRAY_BUFFER, m.instance_vbo);
