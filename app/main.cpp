@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fmt/format.h>
-#include <fstream>
+#include <sstream>
 
 #include "app/autoplay/bot.h"
+#include "app/frame_watchdog.h"
 #include "app/options.h"
+#include "app/output_file.h"
 #include "engine/core/dump.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -107,7 +109,12 @@ int run(int argc, char** argv) {
   }
 
   fs::path content = o.content_dir.empty() ? fs::path(SCOPELINE_DEFAULT_CONTENT_DIR) : fs::path(o.content_dir);
-  if (!fs::is_directory(content / "scenes")) return fail_usage(fmt::format("--content: '{}' has no scenes/ folder", content.string()));
+  std::error_code fs_error;
+  // The non-throwing forms: a link loop or an unreadable folder is a usage error, not a crash.
+  if (!fs::is_directory(content / "scenes", fs_error)) {
+    std::string why = fs_error ? fs_error.message() : "it has no scenes/ folder";
+    return fail_usage(fmt::format("--content: cannot use '{}': {}", content.string(), why));
+  }
   if (o.check) return run_check(content);
 
   bool plain = !o.any_option;
@@ -115,7 +122,7 @@ int run(int argc, char** argv) {
   if (!o.headless && !display && o.screenshot.empty()) {
     if (plain) {
       // The first README command shows the game working on any machine: the bot plays level 1.
-      if (std::filesystem::is_regular_file(content / "scenes" / "1.json")) {
+      if (fs::is_regular_file(content / "scenes" / "1.json", fs_error)) {
         std::printf("No display found: the bot plays level 1 headless instead.\n");
         o.level = 1;
         o.autoplay = true;
@@ -123,6 +130,12 @@ int run(int argc, char** argv) {
         std::printf("No display found: playing the headless demo instead.\n");
         o.seconds = 5;
       }
+    } else if (o.script.empty() && !o.autoplay) {
+      // A command that would open a window: the bot plays what it names, so it still ends.
+      std::string what = o.level ? fmt::format("level {}", *o.level)
+                                 : o.scene.empty() ? std::string("the first scene") : fmt::format("scene '{}'", o.scene);
+      std::printf("No display found: the bot plays %s headless instead.\n", what.c_str());
+      o.autoplay = true;
     }
     o.headless = true;
   }
@@ -140,7 +153,12 @@ int run(int argc, char** argv) {
   fs::path data = o.data_dir.empty() ? default_data_dir() : fs::path(o.data_dir);
   std::error_code ec;
   fs::create_directories(data, ec);
-  if (ec || !fs::is_directory(data)) return fail_usage(fmt::format("--data-dir: cannot create '{}': {}", data.string(), ec.message()));
+  if (ec || !fs::is_directory(data, ec)) return fail_usage(fmt::format("--data-dir: cannot create '{}': {}", data.string(), ec.message()));
+  // Output options never overwrite the game's own files, whatever path leads there.
+  for (auto [option, path] : {std::pair<const char*, const std::string*>{"--dump", &o.dump}, {"--record", &o.record}, {"--screenshot", &o.screenshot}}) {
+    if (path->empty()) continue;
+    if (std::string why = refuse_output(option, *path, data); !why.empty()) return fail_usage(why);
+  }
   sl::log::open_file((data / "scopeline.log").string());
   std::unique_ptr<sl::SettingsStore> settings = sl::SettingsStore::open((data / "settings.db").string());
 
@@ -179,11 +197,8 @@ int run(int argc, char** argv) {
     if (!script.errors.empty()) return 2;
     for (auto& e : script.events) world.input().queue(e);
   }
-  std::ofstream record;
-  if (!o.record.empty()) {
-    record.open(o.record, std::ios::trunc);
-    if (!record) return fail_usage(fmt::format("--record: cannot write '{}'", o.record));
-  }
+  // The replay is written at exit, in one piece, like the dump.
+  std::ostringstream record;
 
   std::vector<std::string> errors = world.load_scene_now(scene);
   if (!errors.empty()) {
@@ -220,12 +235,16 @@ int run(int argc, char** argv) {
 #endif
   size_t scanned = 0;     // messages already looked at for the end of the mission
   double ended_at = -1;   // unscaled time "game_is_ended" was sent
+  std::unique_ptr<FrameWatchdog> watchdog;
+  // A headless run has nobody to close it: a frame that never ends must end the run.
+  if (o.headless) watchdog = std::make_unique<FrameWatchdog>(world);
   for (;;) {
     float dt = o.fps ? 1.0f / float(*o.fps) : 1.0f / 60.0f;
+    bool closed = false;  // the player closed the window: no new frame, but the last one is saved
 #ifdef SCOPELINE_HAS_WINDOW
     if (window) {
       sl::WindowEvents ev = window->pump(world.input(), world.time().unscaled_time);
-      if (ev.quit) break;
+      closed = ev.quit;
       if (ev.resized) world.set_screen_size(window->drawable_width(), window->drawable_height());
       if (sound && (ev.focus_lost || ev.focus_gained)) sound->set_focused(ev.focus_gained);
       auto now = std::chrono::steady_clock::now();
@@ -233,39 +252,44 @@ int run(int argc, char** argv) {
       last = now;
     }
 #endif
-    if (bot) bot->before_frame(world);
-    world.step(dt);
-    if (record)
-      for (auto& e : world.input().applied()) record << sl::script_line(e, world.time().unscaled_time) << '\n';
-    bool stop = false;
-    if (world.failure()) {
-      status = 2;
-      stop = true;
-    }
-    if (world.quit_requested()) stop = true;
-    // Without a frame or time limit, an autoplayed run ends 2 s of unscaled time after the
-    // mission announced its end.
-    if (bot && !o.frames && !o.seconds) {
-      const auto& sent = world.messages();
-      for (; scanned < sent.size(); ++scanned)
-        if (sent[scanned].name == "game_is_ended" && ended_at < 0) ended_at = world.time().unscaled_time;
-      if (ended_at >= 0 && world.time().unscaled_time + 1e-9 >= ended_at + 2.0) stop = true;
-      // A bot that can make no progress gives up with a result line of its own.
-      if (ended_at < 0 && bot->finished()) stop = true;
-    }
-    if (o.frames && world.time().frame_count >= *o.frames) stop = true;
-    if (o.seconds && world.time().unscaled_time + 1e-9 >= *o.seconds) stop = true;
-    if (o.headless && !stop && world.time().unscaled_time + 1e-9 >= k_headless_limit) {
-      std::fprintf(stderr, "scopeline: stopped after %.0f s of unscaled time, the limit of a headless run\n", k_headless_limit);
-      status = 3;
-      stop = true;
+    bool stop = closed;
+    if (!closed) {
+      if (bot) bot->before_frame(world);
+      world.step(dt);
+      // One durable commit for everything this frame wrote.
+      settings->commit();
+      if (!o.record.empty())
+        for (auto& e : world.input().applied()) record << sl::script_line(e, world.time().unscaled_time) << '\n';
+      if (world.failure()) {
+        status = 2;
+        stop = true;
+      }
+      if (world.quit_requested()) stop = true;
+      // Without a frame or time limit, an autoplayed run ends 2 s of unscaled time after the
+      // mission announced its end.
+      if (bot && !o.frames && !o.seconds) {
+        const auto& sent = world.messages();
+        for (; scanned < sent.size(); ++scanned)
+          if (sent[scanned].name == "game_is_ended" && ended_at < 0) ended_at = world.time().unscaled_time;
+        if (ended_at >= 0 && world.time().unscaled_time + 1e-9 >= ended_at + 2.0) stop = true;
+        // A bot that can make no progress gives up with a result line of its own.
+        if (ended_at < 0 && bot->finished()) stop = true;
+      }
+      if (o.frames && world.time().frame_count >= *o.frames) stop = true;
+      if (o.seconds && world.time().unscaled_time + 1e-9 >= *o.seconds) stop = true;
+      if (o.headless && !stop && world.time().unscaled_time + 1e-9 >= k_headless_limit) {
+        std::fprintf(stderr, "scopeline: stopped after %.0f s of unscaled time, the limit of a headless run\n", k_headless_limit);
+        status = 3;
+        stop = true;
+      }
     }
 #ifdef SCOPELINE_HAS_WINDOW
     if (window) {
       renderer->render(world, window->drawable_width(), window->drawable_height());
       if (stop && !o.screenshot.empty()) {
-        std::string err;
-        if (!window->save_screenshot(o.screenshot, err)) {
+        std::string png, err;
+        if (window->screenshot_png(png, err)) err = write_output(o.screenshot, png);
+        if (!err.empty()) {
           std::fprintf(stderr, "scopeline: --screenshot: %s\n", err.c_str());
           status = status ? status : 2;
         }
@@ -275,20 +299,24 @@ int run(int argc, char** argv) {
 #endif
     if (stop) break;
   }
+  watchdog.reset();
 #ifdef SCOPELINE_HAS_WINDOW
   if (sound)
     if (auto* audio = world.service<sl::AudioSystem>()) audio->remove_output(*sound);
 #endif
   if (plain) std::printf("Demo ran %lld frames of scene '%s'.\n", static_cast<long long>(world.time().frame_count), world.active_scene().c_str());
 
-  if (!o.dump.empty()) {
-    std::ofstream out(o.dump, std::ios::trunc);
-    if (!out) {
-      std::fprintf(stderr, "scopeline: --dump: cannot write '%s'\n", o.dump.c_str());
-      return status ? status : 2;
+  if (!settings->commit()) status = status ? status : 2;
+  // Every write error is a failed run: a replay or dump that is not there must not pass as one.
+  auto output = [&](const char* option, const std::string& path, const std::string& bytes) {
+    if (path.empty()) return;
+    if (std::string err = write_output(path, bytes); !err.empty()) {
+      std::fprintf(stderr, "scopeline: %s: %s\n", option, err.c_str());
+      status = status ? status : 2;
     }
-    out << sl::make_dump(world).dump(1) << '\n';
-  }
+  };
+  output("--record", o.record, record.str());
+  if (!o.dump.empty()) output("--dump", o.dump, sl::make_dump(world).dump(1) + '\n');
   return status;
 }
 

@@ -27,7 +27,10 @@ template <class... A> void errorf(fmt::format_string<A...> f, A&&... a) { error(
 // Lowest level shown on stderr (default info). The file and the capture take every level but debug.
 void set_stderr_level(LogLevel level);
 // Appends to this file from now on; empty path closes it. Returns false if it cannot be opened.
-bool open_file(const std::string& path);
+// The file is kept under `max_bytes`: before a line would pass it, the file becomes
+// "<path>.1" (replacing the previous one) and a new file is started.
+constexpr size_t k_log_file_limit = 10 * 1000 * 1000;
+bool open_file(const std::string& path, size_t max_bytes = k_log_file_limit);
 // Lines kept for the dump, in order, without prefixes. Capture is capped at `limit` lines.
 const std::vector<std::string>& captured();
 void clear_captured();

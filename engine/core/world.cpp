@@ -592,6 +592,7 @@ void World::run_routines() {
     }
     if (!due) continue;
     e->running = true;
+    note_running("routine", static_cast<Component*>(object_table::get(e->owner))->type().name.c_str());
     e->current.resume();
     e->running = false;
     if (e->done || e->stopped) {
@@ -614,6 +615,7 @@ void World::run_routines() {
       invokes_[i].cancelled = true;
       continue;
     }
+    note_running("scheduled call", owner->type().name.c_str());
     call(*owner, interned_name(inv.method));
   }
   std::erase_if(invokes_, [](auto& i) { return i.cancelled || !object_table::get(i.owner); });
@@ -665,6 +667,7 @@ void World::run_starts() {
     if (!c || c->started_) continue;
     if (!c->awoken_ || !c->enabled_ || !c->object().active_in_hierarchy() || c->is_destroying()) continue;
     c->started_ = true;
+    note_running("start", c->type().name.c_str());
     c->start();
   }
   std::erase_if(pending_start_, [](Handle h) {
@@ -681,13 +684,14 @@ void World::fixed_step() {
   time_.delta_time = Time::k_fixed_delta;
   input_.begin_fixed_step();
   run_starts();
-  for (auto& s : services_) s->before_fixed_step();
+  for (auto& s : services_) note_running("before_fixed_step", s->name()), s->before_fixed_step();
   std::vector<Handle> walk = components_;
   for (Handle h : walk) {
     auto* c = static_cast<Component*>(object_table::get(h));
-    if (c && c->started_ && c->enabled_ && c->object().active_in_hierarchy() && !c->is_destroying()) c->fixed_update();
+    if (c && c->started_ && c->enabled_ && c->object().active_in_hierarchy() && !c->is_destroying())
+      note_running("fixed_update", c->type().name.c_str()), c->fixed_update();
   }
-  for (auto& s : services_) s->fixed_step(Time::k_fixed_delta);
+  for (auto& s : services_) note_running("fixed_step", s->name()), s->fixed_step(Time::k_fixed_delta);
   time_.fixed_time += Time::k_fixed_delta;
   time_.time = saved_time;
   time_.delta_time = saved_delta;
@@ -697,6 +701,7 @@ void World::fixed_step() {
 void World::step(float real_delta) {
   float real = std::clamp(real_delta, 0.0f, Time::k_max_delta);
   ++time_.frame_count;
+  running_.frame.store(time_.frame_count, std::memory_order_relaxed);
   time_.unscaled_delta_time = real;
   time_.unscaled_time += real;
   time_.delta_time = real * std::max(0.0f, time_.time_scale);
@@ -704,7 +709,7 @@ void World::step(float real_delta) {
 
   std::vector<InputEvent> clicks = input_.begin_frame(time_.unscaled_time, real);
   handle_clicks(clicks);
-  for (auto& s : services_) s->on_input();
+  for (auto& s : services_) note_running("on_input", s->name()), s->on_input();
 
   while (time_.fixed_time + Time::k_fixed_delta <= time_.time + 1e-7) fixed_step();
   input_.end_fixed_steps();
@@ -713,18 +718,22 @@ void World::step(float real_delta) {
   std::vector<Handle> walk = components_;
   for (Handle h : walk) {
     auto* c = static_cast<Component*>(object_table::get(h));
-    if (c && c->started_ && c->enabled_ && c->object().active_in_hierarchy() && !c->is_destroying()) c->update();
+    if (c && c->started_ && c->enabled_ && c->object().active_in_hierarchy() && !c->is_destroying())
+      note_running("update", c->type().name.c_str()), c->update();
   }
   run_routines();
-  for (auto& s : services_) s->after_update();
+  for (auto& s : services_) note_running("after_update", s->name()), s->after_update();
   walk = components_;
   for (Handle h : walk) {
     auto* c = static_cast<Component*>(object_table::get(h));
-    if (c && c->started_ && c->enabled_ && c->object().active_in_hierarchy() && !c->is_destroying()) c->late_update();
+    if (c && c->started_ && c->enabled_ && c->object().active_in_hierarchy() && !c->is_destroying())
+      note_running("late_update", c->type().name.c_str()), c->late_update();
   }
-  for (auto& s : services_) s->after_late_update();
+  for (auto& s : services_) note_running("after_late_update", s->name()), s->after_late_update();
+  note_running("destruction and scene switch", "world");
   flush_destroyed();
   process_pending_load();
+  running_.frame.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace sl

@@ -3,6 +3,7 @@
 // routines and switches scenes. Frame order:
 //   input -> UI events -> fixed steps (fixed_update, physics, contacts) -> update -> routines and
 //   scheduled calls -> late_update -> destruction -> scene switch -> backends read the model.
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -167,6 +168,15 @@ class World {
   using ClickResolver = std::function<std::optional<Vec2>(SceneObject& target, std::string& error)>;
   void set_click_resolver(ClickResolver resolver) { click_resolver_ = std::move(resolver); }
 
+  // What the frame is running now, read by a watchdog thread: `frame` is the frame number while
+  // a step runs and 0 between steps; `what` is "update" and the like; `who` the type or service.
+  struct RunningNote {
+    std::atomic<int64_t> frame{0};
+    std::atomic<const char*> what{""};
+    std::atomic<const char*> who{""};
+  };
+  const RunningNote& running() const { return running_; }
+
   // A run-stopping problem (a bad script line); the app checks it after every frame.
   void fail(std::string message);
   const std::optional<std::string>& failure() const { return failure_; }
@@ -243,6 +253,11 @@ class World {
   std::optional<std::string> failure_;
   bool quit_requested_ = false;
   bool in_flush_ = false;
+  RunningNote running_;
+  void note_running(const char* what, const char* who) {
+    running_.what.store(what, std::memory_order_relaxed);
+    running_.who.store(who, std::memory_order_relaxed);
+  }
 };
 
 template <class T>

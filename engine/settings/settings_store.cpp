@@ -58,10 +58,8 @@ using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
 // What to do with a file that could not be used.
 enum class Failure {
   none,
-  corrupt,     // move aside and start over
-  unreadable,  // exists but cannot be opened: also moved aside
-  busy,        // another process holds it: leave it alone
-  other,       // I/O, read-only, out of memory: leave it alone
+  corrupt,  // SQLite finds it damaged, not a database, or not ours: move aside and start over
+  other,    // cannot open, read, lock or write it: leave it exactly as it is
 };
 
 Failure classify(int rc) {
@@ -69,11 +67,6 @@ Failure classify(int rc) {
   switch (rc & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT: return Failure::corrupt;
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_AUTH: return Failure::unreadable;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return Failure::busy;
     default: return Failure::other;
   }
 }
@@ -155,7 +148,10 @@ struct SettingsStore::Opener {
     return false;
   }
   static bool fail_sqlite(Attempt& a, int rc, std::string_view what) {
-    return fail(a, classify(rc), cat(what, ": ", a.db ? sqlite3_errmsg(a.db.get()) : sqlite3_errstr(rc)));
+    std::string reason = cat(what, ": ", a.db ? sqlite3_errmsg(a.db.get()) : sqlite3_errstr(rc));
+    // SQLite's "unable to open database file" says nothing of why; the system does.
+    if (int e = a.db ? sqlite3_system_errno(a.db.get()) : 0; e != 0) reason += cat(" (", std::strerror(e), ")");
+    return fail(a, classify(rc), std::move(reason));
   }
 
   static bool prepare(Attempt& a, const char* sql, Stmt& out, std::string_view what) {
@@ -238,15 +234,21 @@ struct SettingsStore::Opener {
     return rc == SQLITE_DONE || fail_sqlite(a, rc, "reading settings");
   }
 
+  enum class Mode {
+    read_write,
+    read_only,  // still reads a -wal left by a killed run, but needs a -shm it can open or make
+    immutable,  // reads the main file alone: works where no side file can be made at all
+  };
+
   // Checks only read until the file is known good, so a bad file is moved aside unchanged.
-  // `read_only` stops once the values are loaded.
-  static Attempt attempt(const std::string& path, bool read_only = false) {
+  // The read modes stop once the values are loaded.
+  static Attempt attempt(const std::string& path, const char* vfs, Mode mode = Mode::read_write) {
     Attempt a;
     sqlite3* raw = nullptr;
-    // Immutable: a WAL file in a read-only folder cannot be read otherwise (no -shm can be made).
-    std::string name = read_only ? immutable_uri(path) : path;
-    int flags = read_only ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+    std::string name = mode == Mode::immutable ? immutable_uri(path) : path;
+    int flags = mode == Mode::read_write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    if (mode == Mode::immutable) flags |= SQLITE_OPEN_URI;
+    int rc = sqlite3_open_v2(name.c_str(), &raw, flags, vfs);
     a.db.reset(raw);
     if (rc != SQLITE_OK) {
       fail_sqlite(a, rc, "opening");
@@ -261,17 +263,19 @@ struct SettingsStore::Opener {
     if (!check_integrity(a) || !check_schema(a, has_table)) return a;
     if (has_table && !load(a)) return a;
     a.loaded = true;
-    if (read_only) return a;
+    if (mode != Mode::read_write) return a;
 
-    std::string mode;
-    if (!query_text(a, "PRAGMA journal_mode = WAL", mode, "switching to WAL")) return a;
-    if (mode != "wal") {
-      fail(a, Failure::other, cat("cannot switch to WAL (journal mode stays '", mode, "')"));
+    std::string journal;
+    if (!query_text(a, "PRAGMA journal_mode = WAL", journal, "switching to WAL")) return a;
+    if (journal != "wal") {
+      fail(a, Failure::other, cat("cannot switch to WAL (journal mode stays '", journal, "')"));
       return a;
     }
     if (!exec(a, "PRAGMA synchronous = FULL", "setting synchronous")) return a;
     if (!has_table && !exec(a, k_create_sql, "creating the settings table")) return a;
     if (!prepare(a, k_upsert_sql, a.upsert, "preparing writes")) return a;
+    // Opening can succeed where writing cannot (a read-only -shm): find out now, not at the first commit.
+    if (!exec(a, "BEGIN IMMEDIATE", "checking it can be written") || !exec(a, "ROLLBACK", "checking it can be written")) return a;
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return a;
   }
@@ -315,53 +319,66 @@ struct SettingsStore::Opener {
   }
 };
 
-std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& path) {
+std::unique_ptr<SettingsStore> SettingsStore::open(const std::string& path, const char* vfs) {
+  using Mode = Opener::Mode;
   std::unique_ptr<SettingsStore> store(new SettingsStore());
-  const std::string memory_only = "settings will be kept in memory only and nothing will be saved";
+  const std::string unsaved = "progress made in this session will not be saved";
   if (path.empty()) {
-    log::error(cat("settings: no file given; ", memory_only));
+    log::error(cat("settings: no file given; ", unsaved));
     return store;
   }
   struct stat st;
   bool existed = ::stat(path.c_str(), &st) == 0;
+  if (existed && S_ISDIR(st.st_mode)) {
+    log::error(cat("settings: '", path, "' is a folder, not a settings file; ", unsaved));
+    return store;
+  }
   if (existed && !S_ISREG(st.st_mode)) {
-    log::error(cat("settings: '", path, "' is not a regular file; ", memory_only));
+    log::error(cat("settings: '", path, "' is not a regular file; ", unsaved));
     return store;
   }
 
-  Opener::Attempt a = Opener::attempt(path);
-  // A file that read fine is never moved aside, whatever fails after.
-  bool bad_file = !a.loaded && (a.failure == Failure::corrupt || a.failure == Failure::unreadable);
-  if (existed && bad_file) {
+  Opener::Attempt a = Opener::attempt(path, vfs);
+  std::string write_reason = a.reason;
+  // A file that cannot be opened for writing may still be read: the saved values are used.
+  for (Mode mode : {Mode::read_only, Mode::immutable}) {
+    if (!existed || a.loaded || a.failure != Failure::other) break;
+    Opener::Attempt r = Opener::attempt(path, vfs, mode);
+    // The main file alone may be mid-checkpoint: with a -wal beside it, only a read that saw
+    // the -wal may call the store corrupt.
+    struct stat wal;
+    bool has_wal = ::stat((path + "-wal").c_str(), &wal) == 0 && (!S_ISREG(wal.st_mode) || wal.st_size > 0);
+    if (!r.loaded && mode == Mode::immutable && has_wal) break;
+    if (r.loaded || r.failure == Failure::corrupt) {
+      r.failure = r.loaded ? Failure::other : Failure::corrupt;
+      if (r.loaded) r.reason = write_reason;
+      a = std::move(r);
+    }
+  }
+
+  // Only a file SQLite itself rejects is moved aside; one that read fine never is.
+  if (existed && !a.loaded && a.failure == Failure::corrupt) {
     std::string reason = a.reason;
     a = Opener::Attempt();  // closes the file before it is renamed
     std::string why;
     if (auto dest = Opener::move_aside(path, why)) {
-      log::error(cat("settings: '", path, "' is corrupt or unreadable (", reason, "); moved it to '", *dest,
+      log::error(cat("settings: '", path, "' is corrupt (", reason, "); moved it to '", *dest,
                      "' and started with empty settings"));
-      a = Opener::attempt(path);
+      a = Opener::attempt(path, vfs);
     } else {
-      log::error(cat("settings: '", path, "' is corrupt or unreadable (", reason, ") and ", why, "; ", memory_only));
+      log::error(cat("settings: '", path, "' is corrupt (", reason, ") and ", why, "; ", unsaved));
       return store;
-    }
-  } else if (existed && !a.loaded && a.failure == Failure::other) {
-    // E.g. a read-only folder: the saved values can still be used this session.
-    Opener::Attempt r = Opener::attempt(path, true);
-    if (r.loaded) {
-      r.failure = a.failure;
-      r.reason = std::move(a.reason);
-      a = std::move(r);
     }
   }
 
   Opener::adopt(*store, a, path);
   if (a.failure == Failure::none) return store;
-  if (a.failure == Failure::busy) {
-    log::error(cat("settings: '", path, "' is in use by another process (", a.reason, "); ", memory_only));
-  } else if (a.loaded) {
-    log::error(cat("settings: '", path, "' was read but cannot be written (", a.reason, "); ", memory_only));
+  if (a.loaded) {
+    log::error(cat("settings: '", path, "' cannot be written (", a.reason, "); its saved values are used, but ", unsaved));
+  } else if (existed) {
+    log::error(cat("settings: cannot read '", path, "' (", a.reason, "); it is left as it is and ", unsaved));
   } else {
-    log::error(cat("settings: cannot open or create '", path, "' (", a.reason, "); ", memory_only));
+    log::error(cat("settings: cannot create '", path, "' (", a.reason, "); ", unsaved));
   }
   return store;
 }
@@ -371,6 +388,7 @@ std::unique_ptr<SettingsStore> SettingsStore::open_in_memory() {
 }
 
 SettingsStore::~SettingsStore() {
+  commit();
   sqlite3_finalize(upsert_);
   sqlite3_close_v2(db_);
 }
@@ -419,9 +437,11 @@ const std::string& SettingsStore::path() const { return path_; }
 
 void SettingsStore::set_value(std::string_view key, Value value) {
   auto it = cache_.find(key);
-  // Sliders set the same value every frame; each write costs an fsync.
-  if (it != cache_.end() && it->second.saved && same_value(it->second.value, value)) return;
-  bool saved = save(key, value);
+  // Sliders set the same value every frame: unchanged values are not written again.
+  if (it != cache_.end() && same_value(it->second.value, value)) return;
+  bool saved = db_ == nullptr;  // memory only: nothing to write later
+  bool was_pending = it != cache_.end() && !it->second.saved;
+  if (!saved && !was_pending) ++pending_;
   if (it == cache_.end()) {
     cache_.emplace(std::string(key), Slot{std::move(value), saved});
   } else {
@@ -429,22 +449,61 @@ void SettingsStore::set_value(std::string_view key, Value value) {
   }
 }
 
-bool SettingsStore::save(std::string_view key, const Value& value) {
-  if (!upsert_) return true;  // memory only: nothing to retry later
+bool SettingsStore::exec(const char* sql, std::string& error) {
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  error = sqlite3_errmsg(db_);
+  return false;
+}
+
+bool SettingsStore::write(const std::string& key, const Value& value, std::string& error) {
   bind_text(upsert_, 1, key);
   sqlite3_bind_int(upsert_, 2, int(value.index()));
   if (auto i = std::get_if<int>(&value)) sqlite3_bind_int(upsert_, 3, *i);
   if (auto f = std::get_if<float>(&value)) sqlite3_bind_double(upsert_, 3, double(*f));
   if (auto s = std::get_if<std::string>(&value)) bind_text(upsert_, 3, *s);
-  // Autocommit: the step is its own transaction, synced to the WAL before it returns.
   int rc = sqlite3_step(upsert_);
-  std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
+  if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_);
   sqlite3_reset(upsert_);
   sqlite3_clear_bindings(upsert_);
-  if (rc == SQLITE_DONE) return true;
-  log::error(cat("settings: could not save '", key, "' to '", path_, "' (", message,
-                 "); the new value is kept for this session only"));
-  return false;
+  return rc == SQLITE_DONE;
+}
+
+bool SettingsStore::commit() {
+  if (!upsert_ || pending_ == 0) return true;
+  std::string error;
+  const std::string* failed_key = nullptr;
+  bool ok = exec("BEGIN IMMEDIATE", error);
+  if (ok) {
+    for (auto& [key, slot] : cache_) {
+      if (slot.saved) continue;
+      if (!write(key, slot.value, error)) {
+        failed_key = &key;
+        ok = false;
+        break;
+      }
+    }
+    // COMMIT is synced to the WAL before it returns (synchronous = FULL).
+    if (ok) ok = exec("COMMIT", error);
+    if (!ok && !sqlite3_get_autocommit(db_)) {
+      std::string ignored;
+      exec("ROLLBACK", ignored);
+    }
+  }
+  if (!ok) {
+    if (!commit_failing_) {
+      log::error(cat("settings: could not save ", std::to_string(pending_), " changed value(s)",
+                     failed_key ? cat(" (at '", *failed_key, "')") : std::string(), " to '", path_, "' (", error,
+                     "); they are kept for this session and saved again at the next frame"));
+    }
+    commit_failing_ = true;
+    return false;
+  }
+  if (commit_failing_) log::info(cat("settings: saving to '", path_, "' works again; every pending value is saved"));
+  commit_failing_ = false;
+  for (auto& [key, slot] : cache_) slot.saved = true;
+  pending_ = 0;
+  ++commits_;
+  return true;
 }
 
 }  // namespace sl

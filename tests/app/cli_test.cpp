@@ -173,6 +173,40 @@ TEST(Cli, BrokenSceneDoesNotStart) {
   EXPECT_NE(r.err.find("NoSuchType"), std::string::npos) << r.err;
 }
 
+TEST(Cli, LinkLoopsGivenAsFoldersAreClearErrors) {
+  TempDir dir;
+  std::filesystem::create_symlink(dir / "b", dir / "a");
+  std::filesystem::create_symlink(dir / "a", dir / "b");
+  for (const char* content : {"a", "a/scenes"}) {
+    ProgramResult r = run_scopeline({"--headless", "--frames", "1", "--content", dir / content, "--data-dir", dir / "data"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("--content: cannot use '" + (dir / content) + "'"), std::string::npos) << r.err;
+  }
+  ProgramResult data = run_scopeline({"--headless", "--frames", "1", "--data-dir", dir / "a/data"});
+  EXPECT_EQ(data.status, 2) << data.err;
+  EXPECT_NE(data.err.find("--data-dir: cannot create"), std::string::npos) << data.err;
+}
+
+// Without a display a command that would open a window says so in one line, and the bot plays
+// what it names; a run that brings its own input or bot just runs headless.
+TEST(Cli, NoDisplayLetsTheBotPlayWhatTheCommandNames) {
+  TempDir dir;
+  ProgramResult level = run_scopeline({"--level", "1", "--seed", "2", "--data-dir", dir / "a"});
+  EXPECT_EQ(level.status, 0) << level.err;
+  EXPECT_EQ(level.out.find("No display found: the bot plays level 1 headless instead.\n"), 0u) << level.out;
+  EXPECT_NE(level.out.find("result won"), std::string::npos) << level.out;
+
+  ProgramResult scene = run_scopeline({"--scene", "sandbox", "--frames", "10", "--data-dir", dir / "b"});
+  EXPECT_EQ(scene.status, 0) << scene.err;
+  EXPECT_EQ(scene.out.find("No display found: the bot plays scene 'sandbox' headless instead.\n"), 0u) << scene.out;
+
+  write_file(dir / "none.jsonl", "");
+  ProgramResult scripted = run_scopeline({"--scene", "sandbox", "--frames", "10", "--script", dir / "none.jsonl", "--data-dir", dir / "c"});
+  EXPECT_EQ(scripted.status, 0) << scripted.err;
+  EXPECT_EQ(scripted.out.find("No display"), std::string::npos) << scripted.out;
+  EXPECT_EQ(scripted.out.find("autoplay"), std::string::npos) << scripted.out;
+}
+
 TEST(Cli, HeadlessRunsStopAtTheTimeLimit) {
   TempDir dir;
   write_file(dir / "content/scenes/empty.json", R"({"objects": [{"name": "Only"}]})");

@@ -1,11 +1,19 @@
 // The sandbox drawn by scopeline: offscreen with no display, and in an X window under Xvfb when
 // it is installed; a fixed --fps steps both runs through the same frames, so the pictures match.
+// The window test takes a lock for its X server instead of retrying.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "support/run_program.h"
 
@@ -66,6 +74,24 @@ TEST(Screenshot, OffscreenSandboxShowsSkyGroundAndUi) {
   EXPECT_GT(button[2], 150) << "button should be blue";
 }
 
+// Held while a test runs its own X server: xvfb-run -a picks the first free display number, and
+// two servers starting at once (tests of several build trees on one machine) pick the same one.
+class DisplayLock {
+ public:
+  DisplayLock() : fd_(::open("/tmp/scopeline-xvfb.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~DisplayLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DisplayLock(const DisplayLock&) = delete;
+  DisplayLock& operator=(const DisplayLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
 TEST(Screenshot, WindowUnderXvfbMatchesOffscreen) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   TempDir dir;
@@ -73,12 +99,14 @@ TEST(Screenshot, WindowUnderXvfbMatchesOffscreen) {
   ASSERT_EQ(off.status, 0) << off.err;
   std::string cmd = std::string("xvfb-run -a -s '-screen 0 1280x720x24' ") + SCOPELINE_BINARY;
   for (auto& a : sandbox_args(dir, "x.png")) cmd += " '" + a + "'";
-  cmd += " >/dev/null 2>&1";
-  // xvfb-run -a can lose the race for a display number to another X server starting at the
-  // same moment; try a few times before calling it a failure.
+  cmd += " >'" + (dir / "x.log") + "' 2>&1";
   int status = -1;
-  for (int attempt = 0; attempt < 3 && status != 0; ++attempt) status = std::system(cmd.c_str());
-  ASSERT_EQ(status, 0);
+  {
+    DisplayLock lock;
+    ASSERT_TRUE(lock.held());
+    status = std::system(cmd.c_str());
+  }
+  ASSERT_EQ(status, 0) << read_file(dir / "x.log");
   Picture a = load_png(dir / "off.png"), b = load_png(dir / "x.png");
   ASSERT_EQ(a.w, b.w);
   ASSERT_EQ(a.h, b.h);
@@ -86,6 +114,39 @@ TEST(Screenshot, WindowUnderXvfbMatchesOffscreen) {
   for (size_t i = 0; i < a.rgb.size(); ++i) diff += std::abs(int(a.rgb[i]) - int(b.rgb[i]));
   double mean = double(diff) / double(a.rgb.size());
   EXPECT_LT(mean, 2.0) << "mean channel difference";
+}
+
+// Closing the window ends the run like a frame limit does: the last frame is still saved. SDL
+// turns SIGTERM into the same quit event a window's close button sends.
+TEST(Screenshot, SavedWhenThePlayerClosesTheWindow) {
+  TempDir dir;
+  const std::string err_path = dir / "err";
+  std::vector<std::string> args = {SCOPELINE_BINARY, "--scene", "sandbox", "--size", "320x180", "--data-dir", dir / "data", "--screenshot", dir / "closed.png"};
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (!std::freopen(err_path.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout)) ::_exit(126);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  // Wait until it draws, let a few frames go by, then close it.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (read_file(err_path).find("drawing with") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << read_file(err_path);
+  Picture p = load_png(dir / "closed.png");
+  EXPECT_EQ(p.w, 320);
+  EXPECT_EQ(p.h, 180);
 }
 
 }  // namespace

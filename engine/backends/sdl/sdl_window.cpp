@@ -210,7 +210,34 @@ std::vector<unsigned char> SdlWindow::read_pixels() const {
   return pixels;
 }
 
-bool SdlWindow::save_screenshot(const std::string& path, std::string& error) const {
+namespace {
+// An SDL stream that appends to a string, so the PNG is made in memory.
+SDL_RWops* string_writer(std::string& out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &out;
+  rw->size = [](SDL_RWops* self) -> Sint64 { return Sint64(static_cast<std::string*>(self->hidden.unknown.data1)->size()); };
+  rw->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+    auto size = Sint64(static_cast<std::string*>(self->hidden.unknown.data1)->size());
+    // Only "where am I" is asked; the stream is written front to back.
+    if (offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END)) return size;
+    return SDL_SetError("cannot seek in a PNG being written");
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+    static_cast<std::string*>(self->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+    return count;
+  };
+  rw->close = [](SDL_RWops* self) -> int {
+    SDL_FreeRW(self);
+    return 0;
+  };
+  return rw;
+}
+}  // namespace
+
+bool SdlWindow::screenshot_png(std::string& png, std::string& error) const {
   int w = drawable_w_, h = drawable_h_;
   std::vector<unsigned char> pixels = read_pixels();
   // GL rows start at the bottom; PNG rows at the top.
@@ -223,10 +250,12 @@ bool SdlWindow::save_screenshot(const std::string& path, std::string& error) con
     error = SDL_GetError();
     return false;
   }
-  int rc = IMG_SavePNG(s, path.c_str());
+  png.clear();
+  SDL_RWops* rw = string_writer(png);
+  int rc = rw ? IMG_SavePNG_RW(s, rw, 1) : -1;
   SDL_FreeSurface(s);
   if (rc != 0) {
-    error = fmt::format("cannot write '{}': {}", path, IMG_GetError());
+    error = fmt::format("cannot encode the PNG: {}", IMG_GetError());
     return false;
   }
   return true;

@@ -40,8 +40,9 @@ class SdlWindow {
   void toggle_fullscreen();
   // The drawn frame's pixels, RGBA, bottom row first (the back buffer before swap).
   std::vector<unsigned char> read_pixels() const;
-  // Saves the last drawn frame (the back buffer before swap) as PNG.
-  bool save_screenshot(const std::string& path, std::string& error) const;
+  // The last drawn frame (the back buffer before swap) encoded as PNG into `png`; the caller
+  // writes it where it belongs.
+  bool screenshot_png(std::string& png, std::string& error) const;
 
  private:
   SdlWindow() = default;

@@ -238,7 +238,10 @@ bool read_all(int fd, void* buf, size_t n) {
   return true;
 }
 
-TEST_F(SettingsStoreTest, WriterKilledMidWriteLosesNoAcknowledgedKey) {
+// A child writes one frame at a time (a key of its own and "last") and acknowledges each
+// frame after its commit; it is killed mid-run. Every acknowledged frame must be there, and no
+// frame may be there in part: the frame after "last" left no key behind.
+TEST_F(SettingsStoreTest, WriterKilledMidRunKeepsEveryCommittedFrameWhole) {
   const std::string path = file("settings.db");
   const int kill_after = 150;
   int fds[2];
@@ -252,6 +255,7 @@ TEST_F(SettingsStoreTest, WriterKilledMidWriteLosesNoAcknowledgedKey) {
     for (int i = 0; i < 1000000; ++i) {
       store->set_int("k" + std::to_string(i), i * 7 + 3);
       store->set_int("last", i);
+      if (!store->commit()) ::_exit(3);
       if (::write(fds[1], &i, sizeof i) != ssize_t(sizeof i)) ::_exit(2);
     }
     ::_exit(0);
@@ -273,10 +277,56 @@ TEST_F(SettingsStoreTest, WriterKilledMidWriteLosesNoAcknowledgedKey) {
   auto store = SettingsStore::open(path);
   EXPECT_EQ(log::error_count(), 0);
   EXPECT_FALSE(fs::exists(path + ".corrupt-1"));
-  for (int i = 0; i <= acked; ++i) {
+  const int last = store->get_int("last", -1);
+  EXPECT_GE(last, acked);
+  for (int i = 0; i <= last; ++i) {
     ASSERT_EQ(store->get_int("k" + std::to_string(i), -1), i * 7 + 3) << "k" << i;
   }
-  EXPECT_GE(store->get_int("last", -1), acked);
+  EXPECT_FALSE(store->has_key("k" + std::to_string(last + 1))) << "half a frame was committed";
+}
+
+// The writes of one frame are one commit: many keys, then one commit() (as the app does at the
+// end of a frame); unchanged values and empty frames cost nothing; a write killed before its
+// commit is lost whole, and what was committed before stays.
+TEST_F(SettingsStoreTest, WritesOfAFrameAreOneCommit) {
+  const std::string path = file("settings.db");
+  {
+    auto store = SettingsStore::open(path);
+    for (int i = 0; i < 35; ++i) store->set_int("default_" + std::to_string(i), i);
+    EXPECT_EQ(store->commits(), 0);
+    EXPECT_EQ(store->get_int("default_34"), 34) << "reads see a write before its commit";
+    EXPECT_TRUE(store->commit());
+    EXPECT_EQ(store->commits(), 1);
+    EXPECT_TRUE(store->commit());
+    store->set_int("default_3", 3);  // unchanged
+    EXPECT_TRUE(store->commit());
+    EXPECT_EQ(store->commits(), 1);
+    store->set_int("default_3", 30);
+    store->set_float("volume", 0.5f);
+    EXPECT_TRUE(store->commit());
+    EXPECT_EQ(store->commits(), 2);
+  }
+  auto store = SettingsStore::open(path);
+  EXPECT_EQ(store->entries().size(), 36u);
+  EXPECT_EQ(store->get_int("default_3"), 30);
+
+  // A frame whose writes never reached commit() before a kill -9 leaves no trace.
+  store.reset();
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto child = SettingsStore::open(path);
+    child->set_int("default_3", -1);
+    child->set_int("uncommitted", 1);
+    ::raise(SIGKILL);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  store = SettingsStore::open(path);
+  EXPECT_EQ(store->get_int("default_3"), 30);
+  EXPECT_FALSE(store->has_key("uncommitted"));
 }
 
 // Writes a store with enough keys to span many pages, then closes it.
@@ -417,7 +467,7 @@ TEST_F(SettingsStoreTest, UnreadableRowsAreSkippedWithoutDiscardingTheFile) {
 void expect_memory_only(SettingsStore& store, const std::string& path) {
   EXPECT_EQ(store.path(), "");
   EXPECT_TRUE(logged(path));
-  EXPECT_TRUE(logged("nothing will be saved"));
+  EXPECT_TRUE(logged("will not be saved"));
   store.set_int("coins", 3);
   EXPECT_EQ(store.get_int("coins"), 3);
 }
@@ -431,29 +481,145 @@ TEST_F(SettingsStoreTest, FolderThatCannotHoldFilesFallsBackToMemory) {
   EXPECT_EQ(read_bytes(file("plain")), "a file, not a folder");
 }
 
-TEST_F(SettingsStoreTest, ReadOnlyFolderFallsBackToMemory) {
-  const std::string folder = file("ro");
-  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-  const std::string saved_path = folder + "/saved.db";
-  SettingsStore::open(saved_path)->set_int("stars", 12);
-  const std::string saved_bytes = read_bytes(saved_path);
-  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-  if (::access(folder.c_str(), W_OK) == 0) GTEST_SKIP() << "permissions are not enforced for this user";
+// An SQLite VFS over the system one that injects the failures a device shows: a read-only
+// mount (files open read-only, nothing can be created) or a file name that cannot be opened
+// (no free inodes for a new side file, a file this user may not read). Works as root too.
+class FaultyVfs {
+ public:
+  static constexpr const char* k_name = "scopeline-faulty";
+  FaultyVfs() {
+    base_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *base_;
+    vfs_.zName = k_name;
+    vfs_.pAppData = this;
+    vfs_.pNext = nullptr;
+    vfs_.xOpen = &FaultyVfs::open;
+    sqlite3_vfs_register(&vfs_, 0);
+  }
+  ~FaultyVfs() { sqlite3_vfs_unregister(&vfs_); }
+  FaultyVfs(const FaultyVfs&) = delete;
+  FaultyVfs& operator=(const FaultyVfs&) = delete;
 
-  const std::string path = folder + "/settings.db";
-  auto store = SettingsStore::open(path);
-  EXPECT_GE(log::error_count(), 1);
+  bool read_only_mount = false;
+  std::vector<std::string> cannot_open;  // name suffixes, e.g. "-wal"; "settings.db" for the file itself
+  int open_errno = EACCES;               // why they cannot, as the system would say
+
+ private:
+  static int open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* out_flags) {
+    auto& self = *static_cast<FaultyVfs*>(vfs->pAppData);
+    std::string_view n = name ? std::string_view(name) : std::string_view();
+    for (const std::string& suffix : self.cannot_open) {
+      if (!n.ends_with(suffix)) continue;
+      errno = self.open_errno;
+      return SQLITE_CANTOPEN;
+    }
+    if (self.read_only_mount && name && (flags & SQLITE_OPEN_READWRITE)) {
+      if (::access(name, F_OK) != 0) {  // nothing new can be made
+        errno = EROFS;
+        return SQLITE_CANTOPEN;
+      }
+      flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+    }
+    return self.base_->xOpen(self.base_, name, file, flags, out_flags);
+  }
+
+  sqlite3_vfs* base_ = nullptr;
+  sqlite3_vfs vfs_{};
+};
+
+// The names in a folder, to show nothing was moved aside.
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// An intact store that cannot be written is read, used read-only and left exactly as it is,
+// with one message saying progress will not be saved. Never moved aside as corrupt.
+TEST_F(SettingsStoreTest, IntactStoreThatCannotBeWrittenIsUsedReadOnly) {
+  FaultyVfs vfs;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> inject;
+    bool values_readable;  // false: the file itself cannot be opened, so only defaults remain
+  };
+  const Case cases[] = {
+      {"wal_is_a_folder", [](const std::string& p) { ASSERT_EQ(::mkdir((p + "-wal").c_str(), 0755), 0); }, true},
+      {"shm_is_a_folder", [](const std::string& p) { ASSERT_EQ(::mkdir((p + "-shm").c_str(), 0755), 0); }, true},
+      {"no_inode_for_side_files",
+       [&](const std::string&) {
+         vfs.cannot_open = {"-wal", "-shm", "-journal"};
+         vfs.open_errno = ENOSPC;
+       },
+       true},
+      {"read_only_mount", [&](const std::string&) { vfs.read_only_mount = true; }, true},
+      {"unreadable_file", [&](const std::string& p) { vfs.cannot_open = {p}; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vfs.read_only_mount = false;
+    vfs.cannot_open.clear();
+    vfs.open_errno = EACCES;
+    const std::string folder = file(c.name);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string path = folder + "/settings.db";
+    {
+      auto store = SettingsStore::open(path);
+      store->set_int("total_coins", 98765);
+      store->set_string("which_country", "here");
+    }
+    c.inject(path);
+    const std::string bytes = read_bytes(path);
+
+    log::clear_captured();
+    auto store = SettingsStore::open(path, FaultyVfs::k_name);
+    EXPECT_EQ(log::error_count(), 1) << "one clear message";
+    EXPECT_TRUE(logged(path));
+    EXPECT_TRUE(logged("progress made in this session will not be saved"));
+    EXPECT_FALSE(logged("corrupt"));
+    EXPECT_FALSE(store->saves());
+    EXPECT_EQ(store->path(), "");
+    EXPECT_EQ(store->get_int("total_coins", 10), c.values_readable ? 98765 : 10);
+    store->set_int("total_coins", 5);  // kept for the session only
+    EXPECT_EQ(store->get_int("total_coins"), 5);
+    EXPECT_TRUE(store->commit());
+    store.reset();
+    EXPECT_TRUE(read_bytes(path) == bytes) << "the store changed";
+    for (const std::string& name : names_in(folder)) EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
+
+    // Once the fault is gone the saved values are all there.
+    vfs.read_only_mount = false;
+    vfs.cannot_open.clear();
+    fs::remove(path + "-wal");
+    fs::remove(path + "-shm");
+    log::clear_captured();
+    auto healed = SettingsStore::open(path);
+    EXPECT_EQ(log::error_count(), 0);
+    EXPECT_EQ(healed->get_int("total_coins"), 98765);
+    EXPECT_EQ(healed->get_string("which_country"), "here");
+  }
+}
+
+TEST_F(SettingsStoreTest, ReadOnlyMountWithoutAStoreKeepsSettingsInMemory) {
+  FaultyVfs vfs;
+  vfs.read_only_mount = true;
+  const std::string path = file("settings.db");
+  auto store = SettingsStore::open(path, FaultyVfs::k_name);
+  EXPECT_EQ(log::error_count(), 1);
+  EXPECT_TRUE(logged("cannot create '" + path));
   expect_memory_only(*store, path);
   EXPECT_FALSE(fs::exists(path));
+}
 
-  // An existing store there is still read, and left as it was.
-  log::clear_captured();
-  auto saved = SettingsStore::open(saved_path);
-  expect_memory_only(*saved, saved_path);
-  EXPECT_EQ(saved->get_int("stars"), 12);
-  saved.reset();
-  EXPECT_EQ(read_bytes(saved_path), saved_bytes);
-  EXPECT_FALSE(fs::exists(saved_path + ".corrupt-1"));
+TEST_F(SettingsStoreTest, FolderInPlaceOfTheStoreIsReported) {
+  const std::string path = file("settings.db");
+  ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+  auto store = SettingsStore::open(path);
+  EXPECT_EQ(log::error_count(), 1);
+  EXPECT_TRUE(logged("is a folder, not a settings file"));
+  expect_memory_only(*store, path);
+  EXPECT_TRUE(fs::is_directory(path));
 }
 
 // Makes writes to regular files beyond `bytes` fail with EFBIG, as a full disk would.
@@ -476,24 +642,31 @@ class FileSizeLimit {
   sighandler_t old_handler_ = SIG_DFL;
 };
 
-TEST_F(SettingsStoreTest, FailedWriteKeepsValueAndIsRetriedLater) {
+TEST_F(SettingsStoreTest, FailedCommitKeepsValuesAndIsRetriedLater) {
   const std::string path = file("settings.db");
   auto store = SettingsStore::open(path);
   store->set_int("coins", 1);
+  store->commit();
   {
     FileSizeLimit full(1);
     store->set_int("coins", 250);
+    store->set_string("name", std::string(10000, 'n'));
+    EXPECT_FALSE(store->commit());
+    EXPECT_FALSE(store->commit());  // still failing: not logged again
   }
   EXPECT_EQ(log::error_count(), 1);
-  EXPECT_TRUE(logged("'coins'"));
+  EXPECT_TRUE(logged("2 changed value(s)"));
   EXPECT_TRUE(logged(path));
   EXPECT_EQ(store->get_int("coins"), 250);
 
-  // The same value again must not be skipped as unchanged: it never reached the file.
+  // The same value again must not be skipped as unchanged for good: it never reached the file.
   store->set_int("coins", 250);
+  EXPECT_TRUE(store->commit());
   EXPECT_EQ(log::error_count(), 1);
   store.reset();
-  EXPECT_EQ(SettingsStore::open(path)->get_int("coins"), 250);
+  auto reopened = SettingsStore::open(path);
+  EXPECT_EQ(reopened->get_int("coins"), 250);
+  EXPECT_EQ(reopened->get_string("name").size(), 10000u);
 }
 
 }  // namespace
