@@ -1,0 +1,20 @@
+#include "frontend/AudioPause.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio_source.h"
+#include "engine/settings/settings_store.h"
+#include "frontend/GameManager1.h"
+
+SL_REGISTER(AudioPause)
+
+void AudioPause::reflect(sl::TypeBuilder<AudioPause>& t) { t.field("isMusic", &AudioPause::isMusic); }
+
+void AudioPause::apply() {
+  sl::SettingsStore* store = settings();
+  // Without a store the volumes stay as they are: there is nothing saved to follow.
+  if (!store) return;
+  const float value = store->get_float(isMusic ? "music_value" : "sound_value");
+  (isMusic ? GameManager1::music_volume : GameManager1::sound_volume) = value;
+  if (auto* source = get_component<sl::AudioSource>()) source->volume = std::clamp(value, 0.0f, 1.0f);
+}
