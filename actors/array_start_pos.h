@@ -26,4 +26,12 @@ class array_start_pos : public sl::Component {
   bool should_not_fog = false;
   sl::Vec2 speed_of_bird{3.5f, 5};  // lower and upper cruising speed
   float speed_of_chasing = 4;       // a diving bird's speed
+
+  // The mission starter hands over the templates it holds; the record keeps copies of the lists.
+  void take_templates(const std::vector<sl::Ref<sl::SceneObject>>& enemies, const std::vector<sl::Ref<sl::SceneObject>>& civilian_templates,
+                      const sl::Ref<sl::SceneObject>& cut_scene_figure) {
+    enemy_prefab = enemies;
+    civilians = civilian_templates;
+    cut_scene_player = cut_scene_figure;
+  }
 };

@@ -5,6 +5,7 @@
 #include "actors/GameManager.h"
 #include "engine/physics/ragdoll.h"
 #include "engine/physics/rigidbody.h"
+#include "frontend/InGameGUI.h"
 #include "mission/AMBGameController.h"
 #include "mission/AMBWaypoint.h"
 
@@ -15,7 +16,6 @@ sl::Ref<Ambush::AMBGameController> enemy_damage::gameController;
 namespace {
 constexpr float k_explosion_damage = 1000;
 constexpr float k_destroy_after = 5;  // seconds from the killing hit to the body's removal
-constexpr int k_waypoint_search_every = 30;  // frames
 }  // namespace
 
 void enemy_damage::reflect(sl::TypeBuilder<enemy_damage>& t) {
@@ -53,7 +53,8 @@ Ambush::AMBGameController* enemy_damage::controller(sl::World& world) {
 }
 
 void enemy_damage::start() {
-  find_my_waypoint();
+  // A soldier placed in the scene rather than spawned finds its waypoint once.
+  if (!my_waypoint) find_my_waypoint();
   animator = object().get_component_in_children<sl::Animator>(true);
   SetBoneKinematic(true);  // the limbs follow the animation while the soldier lives
   if (Hit_Effect) {
@@ -80,14 +81,30 @@ void enemy_damage::find_my_waypoint() {
   }
 }
 
-void enemy_damage::update() {
-  // A soldier cloned before it was listed looks for its waypoint again, so it is never taken for
-  // a soldier of some other waypoint.
-  if (!my_waypoint && !is_dead && --waypoint_search_wait_ <= 0) {
-    waypoint_search_wait_ = k_waypoint_search_every;
-    find_my_waypoint();
+void enemy_damage::update() { glow(); }
+
+bool enemy_damage::answer_hit(Ambush::HitEvent& hit) {
+  GameManager::total_accurate_bullets += 1;
+  Ambush::AMBGameController* gc = hit.controller ? hit.controller.get() : controller(world());
+  if (!gc) {
+    struck_at_ = hit.point;
+    damage_is(hit.damage);
+    struck_at_.reset();
+    return true;
   }
-  glow();
+  // Soldiers of a waypoint the player has not reached yet cannot be hurt (the hit still counts
+  // as accurate); soldiers left behind at a waypoint already passed can.
+  sl::SceneObject* home = my_waypoint ? my_waypoint.get() : gc->waypoint_listing(object());
+  if (!gc->isCutSceneLevel && !gc->waypoint_reached_before(home)) return true;
+  struck_at_ = hit.point;
+  gc->GiveEnemyDamage(&object());
+  struck_at_.reset();
+  if (hit.head && hit.collider) {
+    hit.collider->set_tag("Untagged");  // the same head never scores twice
+    InGameGUI* gui = gc->ingamegui_obj ? gc->ingamegui_obj->get_component<InGameGUI>() : nullptr;
+    if (gui) gui->do_headshot_things(gc->soundplayer.get());
+  }
+  return true;
 }
 
 void enemy_damage::glow() {
@@ -111,7 +128,7 @@ void enemy_damage::damage_is(float amount) {
   double whole = std::trunc(double(amount));
   whole = std::fmax(std::fmin(whole, 1e9), -1e9);
   health_value = int(std::fmax(std::fmin(double(health_value) - whole, 1e9), -1e9));
-  if (blood_prefab) instantiate(*blood_prefab, transform().position(), sl::quat_identity());
+  if (blood_prefab) instantiate(*blood_prefab, struck_at_.value_or(transform().position()), sl::quat_identity());
   if (health_value > 0) return;
   is_dead = true;
   died_actions();

@@ -8,21 +8,24 @@
 //   - a child collider tagged "head" for head shots, besides the body colliders;
 //   - ragdoll limbs: Rigidbody children (optionally listed by a Ragdoll on the root); they are
 //     held kinematic while the soldier lives and fall when it dies;
-//   - blood_prefab / explosion_prefeb: templates cloned at the soldier's feet (they should remove
-//     themselves);
+//   - blood_prefab: template cloned where a round struck (at the feet for other damage);
+//     explosion_prefeb: cloned at the feet by an air strike; both should remove themselves
+//     (destroy_after);
 //   - Hit_Effect, optional: a child with a MeshRenderer whose material pulses "_Brightness".
+#include <optional>
 #include <string>
 
 #include "engine/anim/animator.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/reflect.h"
 #include "engine/render/mesh_renderer.h"
+#include "mission/HitEvent.h"
 
 namespace Ambush {
 class AMBGameController;
 }
 
-class enemy_damage : public sl::Behaviour {
+class enemy_damage : public sl::Behaviour, public Ambush::HitAnswer {
   SL_COMPONENT(enemy_damage, sl::Behaviour)
 
  public:
@@ -48,6 +51,12 @@ class enemy_damage : public sl::Behaviour {
   void start() override;
   void update() override;
 
+  // A round struck this soldier: it counts as accurate, and a soldier of a waypoint the player
+  // has reached takes the controller's damage (a head shape scores once).
+  bool answer_hit(Ambush::HitEvent& hit) override;
+  // The spawner hands the soldier its waypoint (the one whose enemy list holds it).
+  void spawned_at(sl::SceneObject* waypoint) { my_waypoint = waypoint; }
+
   void damage_is(float amount);
   void die_with_barrel_explosion();
   void die_with_air_strike();
@@ -63,5 +72,6 @@ class enemy_damage : public sl::Behaviour {
  private:
   void find_my_waypoint();
   void glow();
-  int waypoint_search_wait_ = 0;  // frames until a soldier listed nowhere looks again
+  // Where the round now being applied struck; the blood goes there instead of to the feet.
+  std::optional<sl::Vec3> struck_at_;
 };

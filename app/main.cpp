@@ -189,7 +189,7 @@ int run(int argc, char** argv) {
     if (!level_no || !level_no->load(*o.level, err)) return fail_usage("--level: this build has no mission levels");
   }
   std::unique_ptr<autoplay::Bot> bot;
-  if (o.autoplay) bot = std::make_unique<autoplay::Bot>(stdout);
+  if (o.autoplay) bot = std::make_unique<autoplay::Bot>(stdout, o.autoplay_miss, o.seed);
 
   if (!o.script.empty()) {
     sl::ScriptResult script = sl::load_input_script(o.script);

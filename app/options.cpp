@@ -17,6 +17,7 @@ const char* usage_text() {
   --seconds S             stop after S seconds of unscaled time
   --script FILE           play timed input from a JSON-lines file
   --autoplay              the built-in player bot plays the mission
+  --autoplay-miss P       the bot misses (or hits the body) with a share P of its shots, 0 to 1
   --record FILE           write the input this run received as a script
   --size WxH              screen size (default 1280x720)
   --dump FILE             write the state as JSON at exit
@@ -119,6 +120,14 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         break;
       }
       o.frames = n;
+    } else if (a == "--autoplay-miss") {
+      double p = 0;
+      if (!value(v)) break;
+      if (!parse_double(v, p) || !(p >= 0 && p <= 1)) {
+        r.error = fmt::format("--autoplay-miss: expected a share from 0 to 1, got '{}'", v);
+        break;
+      }
+      o.autoplay_miss = p;
     } else if (a == "--seconds") {
       double s = 0;
       if (!value(v)) break;

@@ -74,6 +74,7 @@ void InGameGUI::reflect(sl::TypeBuilder<InGameGUI>& t) {
   t.routine("permit_to_fire", &InGameGUI::permit_to_fire);
   t.routine("restore_speed", &InGameGUI::restore_speed);
   t.routine("DoCrossWork", &InGameGUI::DoCrossWork);
+  t.routine("hide_headshot", &InGameGUI::hide_headshot);
 }
 
 namespace {
@@ -108,6 +109,11 @@ void InGameGUI::start() {
 
 void InGameGUI::update() {
   if (input().get_key_down("F") && is_playing()) DoShoot();
+  // Escape is the pause key, and resumes from the pause.
+  if (input().get_key_down("Escape")) {
+    if (Mode == 0) paused_btn_pressed();
+    else if (Mode == 1) resume_pressed();
+  }
 }
 
 sl::Routine InGameGUI::permit_to_fire() {
@@ -155,8 +161,7 @@ void InGameGUI::health_changes(int overall_damage) {
 }
 
 void InGameGUI::change_health() {
-  if (Ambush::AMBPlayer* rec = player_record(*this))
-    if (rec->healthMax > 0) rec->health = rec->healthMax;
+  if (Ambush::AMBPlayer* rec = player_record(*this)) rec->refill_health();
   if (health_value_count) health_value_count->set_fill_amount(1);
 }
 
@@ -174,9 +179,10 @@ void InGameGUI::set_items_gui_values(int air_strike_value, int medic_pack_value,
 bool InGameGUI::is_playing() const { return Mode == 0 && time().time_scale > 0; }
 
 void InGameGUI::DoShoot() {
-  // Every fire path comes here: no shot leaves before the start tap, in the pause or in the store,
-  // nor from the very tap that started or resumed the mission (the permit follows 0.3 s later).
-  if (!is_playing() || !can_fire) return;
+  // Every fire path comes here: no shot leaves before the start tap, in the pause or in the store.
+  // The rifle needs no start permit (`can_fire` is the launcher's); the tap that pressed start or
+  // resume is kept from firing where taps are read.
+  if (!is_playing()) return;
   if (StarterScript && StarterScript->TUT) StarterScript->TUT->set_active(false);
   if (!gameControllerScript)
     if (sl::SceneObject* env = find_with_tag("env")) gameControllerScript = env->get_component<Ambush::AMBGameController>();
@@ -202,7 +208,7 @@ void InGameGUI::paused_btn_pressed() {
   // Later: the banner shows and an interstitial is requested.
   StartMusicClick(2);
   set_active(pause_panel, true);
-  world().time().time_scale = 0;
+  world().clock().request(sl::ClockRequest::pause, 0);
   Mode = 1;
   stop_routine("permit_to_fire");
   can_fire = false;
@@ -213,7 +219,7 @@ void InGameGUI::resume_pressed() {
   if (Mode != 1) return;
   StartMusicClick(1);
   // Later: the banner hides.
-  world().time().time_scale = 1;
+  world().clock().release(sl::ClockRequest::pause);
   Mode = 0;
   set_active(pause_panel, false);
   start_routine("permit_to_fire");
@@ -221,7 +227,8 @@ void InGameGUI::resume_pressed() {
 }
 
 void InGameGUI::go_through_loading(const char* message, const std::string& scene) {
-  world().time().time_scale = 1;
+  // The load runs in scaled time: every hold of the scene being left is lifted.
+  world().clock().release_all();
   bool taken = false;
   if (loading_obj) {
     loading_obj->set_active(true);
@@ -288,8 +295,16 @@ sl::Routine InGameGUI::restore_speed() {
 
 void InGameGUI::do_headshot_things(sl::SceneObject* sound_player) {
   set_active(headshot_obj, true);
+  // The notice is for this shot only; a later head shot shows it afresh.
+  stop_routine("hide_headshot");
+  start_routine(hide_headshot(), "hide_headshot");
   GameManager::headshot_count += 1;
   if (sound_player) world().send_message(*sound_player, "play_head_shot");
+}
+
+sl::Routine InGameGUI::hide_headshot() {
+  co_await sl::wait(k_headshot_shown);
+  set_active(headshot_obj, false);
 }
 
 void InGameGUI::place_cross(sl::SceneObject& target) {

@@ -74,6 +74,11 @@ class InGameGUI : public sl::Behaviour {
   void change_health();
   void set_items_gui_values(int air_strike_value, int medic_pack_value, int shield_count_value, int auto_shoot_value);
 
+  // The in-mission panel, hidden during a level's opening flight.
+  void show_ingame_panel(bool shown) {
+    if (ingame_penel) ingame_penel->set_active(shown);
+  }
+
   // ---- fire and zoom
   void DoShoot();
   void off_zoom();
@@ -96,6 +101,8 @@ class InGameGUI : public sl::Behaviour {
   // ---- markers
   // `sound_player` is the cue player's object (tag "interactive_sound"); it may be null.
   void do_headshot_things(sl::SceneObject* sound_player);
+  static constexpr float k_headshot_shown = 1.5f;  // seconds the head-shot notice stays
+  sl::Routine hide_headshot();
   void show_miss_life(sl::SceneObject* focusPos);
   sl::Routine DoCrossWork(sl::Ref<sl::SceneObject> focusPos);
 

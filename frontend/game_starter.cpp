@@ -62,9 +62,7 @@ void game_starter::clone_environment() {
     return;
   }
   // Fresh lists: the record must not share the starter's.
-  record->enemy_prefab = std::vector<sl::Ref<sl::SceneObject>>(prefabs_enemy_objs.begin(), prefabs_enemy_objs.end());
-  record->civilians = std::vector<sl::Ref<sl::SceneObject>>(civilians.begin(), civilians.end());
-  record->cut_scene_player = cut_scene_player;
+  record->take_templates(prefabs_enemy_objs, civilians, cut_scene_player);
 }
 
 void game_starter::on_enable() {
@@ -74,7 +72,7 @@ void game_starter::on_enable() {
   if (gui_script) gui_script->Mode = -1;
   if (!froze_once_) {
     froze_once_ = true;
-    world().time().time_scale = 0;
+    world().clock().request(sl::ClockRequest::start, 0);
   }
 }
 
@@ -98,7 +96,7 @@ void game_starter::start_the_game() {
   if (once_called) return;
   once_called = true;
   is_game_started = true;
-  world().time().time_scale = 1;
+  world().clock().release(sl::ClockRequest::start);
   if (settings() && settings()->get_int("is_tut_running", 0) == 1) {
     sl::SceneObject* env = find_with_tag("env");
     auto* record = env ? env->get_component<array_start_pos>() : nullptr;

@@ -136,12 +136,6 @@ sl::SceneObject* find_descendant(const sl::Transform& root, std::string_view nam
   return nullptr;
 }
 
-// The placeholder itself first, then every transform below it.
-void collect_subtree(sl::Transform& t, std::vector<sl::Transform*>& out) {
-  out.push_back(&t);
-  for (size_t i = 0; i < t.child_count(); ++i) collect_subtree(*t.child(i), out);
-}
-
 }  // namespace
 
 sl::SceneObject* AMBGameController::canvas_child(const char* name) const {
@@ -163,21 +157,8 @@ sl::Camera* AMBGameController::main_camera() const {
   return sl::Camera::main(world());
 }
 
-bool AMBGameController::waypoint_reached_before(const sl::SceneObject* waypoint) const {
-  if (!waypoint) return true;  // a soldier of no waypoint (a wave soldier) is always fair game
-  if (currentWaypoint && &currentWaypoint->object() == waypoint) return true;
-  return std::any_of(reached_.begin(), reached_.end(), [&](const sl::Ref<sl::SceneObject>& r) { return r.get() == waypoint; });
-}
-
-sl::SceneObject* AMBGameController::waypoint_listing(const sl::SceneObject& soldier) const {
-  for (const auto& w : waypoints) {
-    AMBWaypoint* wp = w ? w->get_component<AMBWaypoint>() : nullptr;
-    if (!wp) continue;
-    for (const auto& e : wp->enemies)
-      if (e.get() == &soldier) return w.get();
-  }
-  return nullptr;
-}
+bool AMBGameController::waypoint_reached_before(const sl::SceneObject* waypoint) const { return rail_.reached_before(waypoint); }
+sl::SceneObject* AMBGameController::waypoint_listing(const sl::SceneObject& soldier) const { return rail_.listing(soldier); }
 
 // ---------------------------------------------------------------- creation and first frame
 
@@ -227,7 +208,7 @@ void AMBGameController::start() {
       isCutSceneLevel = false;
     } else {
       InGameGUI* gui = ingamegui_obj ? ingamegui_obj->get_component<InGameGUI>() : nullptr;
-      if (gui && gui->ingame_penel) gui->ingame_penel->set_active(false);
+      if (gui) gui->show_ingame_panel(false);
       if (playerObject) {
         if (auto* anim = playerObject->get_component<sl::Animation>()) anim->set_enabled(false);
       }
@@ -300,7 +281,7 @@ void AMBGameController::start() {
 
 void AMBGameController::on_disable() {
   // Routines end with the object; a move cut short this way must not block every later move.
-  move_running_ = false;
+  rail_.set_moving(false);
 }
 
 // ---------------------------------------------------------------- every frame
@@ -317,7 +298,7 @@ void AMBGameController::update() {
     if (attack && !attack->iam_escaping) escapingText->set_active(false);
   }
 
-  zoom_animation();
+  aim_.animate_zoom();
 
   if (startDelay > 0) {
     startDelay -= time().delta_time;
@@ -326,16 +307,22 @@ void AMBGameController::update() {
   }
 
   targeter_tracking();
-  tap_to_fire();
+  aim_.taps();
 }
+
+// Aim and zoom live in ScopeAim; these are the designed entry points.
+void AMBGameController::fixed_update() { aim_.drag(); }
+void AMBGameController::Aiming(AMBPlayer* player) { aim_.aim_position(player); }
+void AMBGameController::ZoomPressed() { aim_.zoom_in(); }
+void AMBGameController::UnZoomPressed() { aim_.zoom_out(); }
 
 void AMBGameController::every_frame_mission() {
   if (playerObject) Aiming(playerObject.get());
   if (player2Object) Aiming(player2Object.get());
-  free_look();
-  fire_rate_counters();
+  aim_.free_look();
+  shot_.count_fire_rate();
   if (!pointer_over_ui()) {
-    button_handling();
+    shot_.buttons();
     // Later: the hiding buttons of the cover (hide and leave cover) are read here.
     if (AMBPlayer* p = playerObject.get()) {
       if (input().get_button_down(p->useItemButton)) p->UseItem();
@@ -360,7 +347,7 @@ void AMBGameController::cut_scene_flight() {
   if (sl::distance(cam.position(), goal.position()) >= 0.1f) return;
 
   InGameGUI* gui = ingamegui_obj ? ingamegui_obj->get_component<InGameGUI>() : nullptr;
-  if (gui && gui->ingame_penel) gui->ingame_penel->set_active(true);
+  if (gui) gui->show_ingame_panel(true);
   if (gui && settings() && settings()->get_int("is_tut_running", 0) == 1) gui->enable_tut();
   if (playerObject) {
     if (auto* anim = playerObject->get_component<sl::Animation>()) anim->set_enabled(true);
@@ -369,50 +356,7 @@ void AMBGameController::cut_scene_flight() {
   isCutSeeing = false;
 }
 
-void AMBGameController::progression() {
-  if (!currentWaypoint || playerMoving || move_running_ || waiting_at_fork_) return;
-  AMBWaypoint* here = currentWaypoint.get();
-  if (has_unspawned(*here)) {
-    // The player arrived before this waypoint's soldiers could appear (an earlier waypoint's
-    // soldiers still live). They appear when their turn comes, and the player waits for them
-    // instead of fighting placeholders that can never die.
-    if (first_listing() == here) {
-      SpwanMyEnemies(false);
-      enemiesLeft = live_count(*here);
-      if (enemiesLeft > 0) {
-        first_enemy = true;
-        return;
-      }
-    } else if (here->waitForEnemies) {
-      return;
-    }
-  }
-  if (here->waitForEnemies && enemiesLeft >= 1) return;
-  spwan_civilian();
-  if (SpwanMyEnemies(false)) {
-    AMBWaypoint* next = here->nextWaypoint.empty() ? nullptr : here->nextWaypoint.front().get();
-    start_routine(MoveToWaypoint(next), "MoveToWaypoint");
-  } else {
-    isGameOver = true;
-    if (ingamegui_obj) world().send_message(*ingamegui_obj, "player_won");
-  }
-}
-
-AMBWaypoint* AMBGameController::first_listing() const {
-  for (const auto& w : waypoints) {
-    AMBWaypoint* wp = w ? w->get_component<AMBWaypoint>() : nullptr;
-    if (wp && std::any_of(wp->enemies.begin(), wp->enemies.end(), [](const sl::Ref<sl::SceneObject>& e) { return bool(e); })) return wp;
-  }
-  return nullptr;
-}
-
-bool AMBGameController::has_unspawned(const AMBWaypoint& wp) const {
-  return std::any_of(wp.enemies.begin(), wp.enemies.end(), [&](const sl::Ref<sl::SceneObject>& e) { return e && !is_spawned(*e); });
-}
-
-int AMBGameController::live_count(const AMBWaypoint& wp) const {
-  return int(std::count_if(wp.enemies.begin(), wp.enemies.end(), [&](const sl::Ref<sl::SceneObject>& e) { return e && is_spawned(*e); }));
-}
+void AMBGameController::progression() { rail_.progress(); }
 
 void AMBGameController::targeter_tracking() {
   if (!targeter || !targeter->active_in_hierarchy() || !objToFocus) return;
@@ -428,79 +372,9 @@ void AMBGameController::targeter_tracking() {
 
 // ---------------------------------------------------------------- roster
 
-bool AMBGameController::SpwanMyEnemies(bool canAlert) {
-  if (escapingText) escapingText->set_active(false);
-  // Later: the voice player's wave cue.
-  if (soundplayer) world().send_message(*soundplayer, "play_wave_sound");
-
-  for (const auto& w : waypoints) {
-    AMBWaypoint* wp = w ? w->get_component<AMBWaypoint>() : nullptr;
-    if (!wp) continue;
-    // Entries of objects destroyed elsewhere are dropped, so they cannot hold the waypoint for ever.
-    std::erase_if(wp->enemies, [](const sl::Ref<sl::SceneObject>& e) { return !e; });
-    if (wp->enemies.empty()) continue;
-
-    for (size_t j = 0; j < wp->enemies.size();) {
-      sl::SceneObject* placeholder = wp->enemies[j].get();
-      if (is_spawned(*placeholder)) return true;  // this waypoint's soldiers are already live
-      const int pick = random().index(enemyPrefabs.size());
-      sl::SceneObject* prefab = pick < 0 ? nullptr : enemyPrefabs[size_t(pick)].get();
-      sl::SceneObject* clone = nullptr;
-      if (prefab) {
-        const sl::Transform& at = placeholder->transform();
-        clone = instantiate(*prefab, at.position(), at.rotation());
-      }
-      if (!clone) {
-        // A placeholder that cannot be filled would keep the waypoint uncleared for ever.
-        sl::log::error("AMBGameController: no soldier template to spawn at " + world().path_of(*placeholder));
-        wp->enemies.erase(wp->enemies.begin() + std::ptrdiff_t(j));
-        continue;
-      }
-      spawned_.push_back(clone);
-      std::vector<sl::Transform*> spots;
-      collect_subtree(placeholder->transform(), spots);
-      if (auto* attack = clone->get_component<enemy_attacking_1>()) {
-        // Never the placeholder itself; a placeholder without children gives its own pose.
-        sl::Transform* spot = spots.size() > 1 ? spots[size_t(random().range(1, int(spots.size())))] : spots.front();
-        attack->SaveNextPosition(&spot->object());
-        if (canAlert && GameManager::played_level() != 1) attack->StartMovingToTheDesiredPostition();
-      }
-      wp->enemies[j] = clone;
-      ++j;
-    }
-    if (wp->enemies.empty()) continue;  // nothing could be spawned here: look further along
-    canAlertEnemies = true;
-    enemyFocusIndex = 0;
-    return true;
-  }
-  return false;
-}
-
-bool AMBGameController::is_spawned(const sl::SceneObject& entry) const {
-  if (entry.get_component<enemy_damage>()) return true;
-  return std::any_of(spawned_.begin(), spawned_.end(), [&](const sl::Ref<sl::SceneObject>& s) { return s.get() == &entry; });
-}
-
-void AMBGameController::spwan_civilian() {
-  if (!currentWaypoint || currentWaypoint->nextWaypoint.empty()) return;
-  AMBWaypoint* next = currentWaypoint->nextWaypoint.front().get();
-  if (!next || next->civilians.empty()) return;
-  for (auto& entry : next->civilians) {
-    sl::SceneObject* placeholder = entry.get();
-    // A civilian spawned before keeps its place; the rule runs on every still frame.
-    if (!placeholder || is_spawned(*placeholder)) continue;
-    const int pick = random().index(civiliansPrefabs.size());
-    sl::SceneObject* prefab = pick < 0 ? nullptr : civiliansPrefabs[size_t(pick)].get();
-    if (!prefab) continue;
-    const sl::Transform& at = placeholder->transform();
-    sl::SceneObject* clone = instantiate(*prefab, at.position(), at.rotation());
-    if (!clone) continue;
-    spawned_.push_back(clone);
-    // Later: a `Civilian` clone is given a walk target from the placeholder's children.
-    entry = clone;
-  }
-  civilianFocuxIndex = 0;
-}
+// The roster and the arrival work live in RailRun; these are the designed entry points.
+bool AMBGameController::SpwanMyEnemies(bool canAlert) { return rail_.spawn_enemies(canAlert); }
+void AMBGameController::spwan_civilian() { rail_.spawn_civilians(); }
 
 bool AMBGameController::CheckForEnemies() {
   if (!currentWaypoint || currentWaypoint->nextWaypoint.empty()) return false;
@@ -556,75 +430,17 @@ void AMBGameController::RemoveElementFromArray(sl::SceneObject* obtToRemove, boo
 
 // ---------------------------------------------------------------- arrival and the move
 
-void AMBGameController::WaypointReached() {
-  if (isCutSeeing) return;
-  AMBWaypoint* wp = currentWaypoint.get();
-  if (!wp) return;
-  if (std::none_of(reached_.begin(), reached_.end(), [&](const sl::Ref<sl::SceneObject>& r) { return r.get() == &wp->object(); }))
-    reached_.push_back(&wp->object());
-  waiting_at_fork_ = false;
-
-  if (wp->messageScreen) world().instantiate(*wp->messageScreen);
-  wp->specialFunctions.invoke();
-  if (!currentWaypoint) return;  // the waypoint's own actions may have ended the mission scene
-
-  if (!wp->pickups.empty()) {
-    for (auto& pickup : wp->pickups)
-      if (pickup) pickup->object().set_active(true);
-    playerMoving = false;
-  }
-
-  if (!wp->enemies.empty()) {
-    // Only live soldiers count; placeholders not spawned yet are waited for (see progression).
-    enemiesLeft = live_count(*wp);
-    playerMoving = false;
-    first_enemy = true;
-    // Later: the focus routine `FocusAfterTime` marks the first soldier.
-    // Later: a waypoint with a `hidingObject` shows "ButtonHide" and wires it to the cover routines.
-    return;
-  }
-
-  const size_t next_count = wp->nextWaypoint.size();
-  if (next_count < 2 || !waypointArrow) {
-    if (next_count >= 1) {
-      start_routine(MoveToWaypoint(wp->nextWaypoint.front().get()), "MoveToWaypoint");
-    } else {
-      start_routine(Victory(0.5f), "Victory");
-    }
-    return;
-  }
-
-  // A fork: one arrow per branch; the player waits until one is taken.
-  waiting_at_fork_ = true;
-  const sl::Vec3 at = wp->transform().position();
-  for (const auto& branch : wp->nextWaypoint) {
-    if (!branch) continue;
-    sl::SceneObject* arrow = instantiate(*waypointArrow, at, sl::quat_identity());
-    if (!arrow) continue;
-    arrow->transform().look_at(branch->transform().position());
-    if (auto* a = arrow->get_component<AMBWaypointArrow>()) a->targetWaypoint = branch;
-  }
-}
-
-void AMBGameController::StartMoveToWaypoint(AMBWaypoint* targetWaypoint) {
-  // One move at a time: a second arrow of the fork taken during the move would start a second,
-  // competing move. An arrow left at a fork the player has passed does not pull the player back.
-  if (playerMoving || move_running_) return;
-  if (!currentWaypoint || !targetWaypoint) return;
-  const auto& next = currentWaypoint->nextWaypoint;
-  if (std::none_of(next.begin(), next.end(), [&](const sl::Ref<AMBWaypoint>& w) { return w.get() == targetWaypoint; })) return;
-  start_routine(MoveToWaypoint(targetWaypoint), "MoveToWaypoint");
-}
+void AMBGameController::WaypointReached() { rail_.arrive(); }
+void AMBGameController::StartMoveToWaypoint(AMBWaypoint* targetWaypoint) { rail_.take_branch(targetWaypoint); }
 
 sl::Routine AMBGameController::MoveToWaypoint(AMBWaypoint* targetWaypoint) {
   set_canvas_child_active("ButtonHide", false);
   sl::Ref<AMBWaypoint> target = targetWaypoint;
   sl::Ref<AMBWaypoint> leaving = currentWaypoint;
-  if (!playerObject || !target || !leaving || move_running_) co_return;
+  if (!playerObject || !target || !leaving || rail_.moving()) co_return;
 
   playerMoving = true;
-  move_running_ = true;
-  waiting_at_fork_ = false;
+  rail_.set_moving(true);
   // Later: leaving a waypoint with a `hidingObject` starts the cover routine `StopHiding`.
 
   co_await sl::wait(leaving->moveDelay);
@@ -642,7 +458,8 @@ sl::Routine AMBGameController::MoveToWaypoint(AMBWaypoint* targetWaypoint) {
   auto alive = [&] { return playerObject && target && leaving; };
 
   if (!alive()) {
-    playerMoving = move_running_ = false;
+    playerMoving = false;
+    rail_.set_moving(false);
     co_return;
   }
   play_clip(leaving->startAnimation);
@@ -656,7 +473,7 @@ sl::Routine AMBGameController::MoveToWaypoint(AMBWaypoint* targetWaypoint) {
   while (alive() && far()) {
     if (isGameOver) {
       stop_clip();
-      move_running_ = false;
+      rail_.set_moving(false);
       co_return;
     }
     // One frame's wait in scaled time; a frozen time scale holds the move where it is.
@@ -677,7 +494,7 @@ sl::Routine AMBGameController::MoveToWaypoint(AMBWaypoint* targetWaypoint) {
     }
     if (player2Object) player2Object->transform().set_rotation(p.rotation());
   }
-  move_running_ = false;
+  rail_.set_moving(false);
   if (!alive() || isGameOver) {
     playerMoving = false;
     co_return;
@@ -695,10 +512,19 @@ void AMBGameController::AlertEnemies() {
   if (escapingText) escapingText->set_active(true);
   const std::vector<sl::SceneObject*> soldiers = find_all_with_tag("enemy_soldier");
   const int count = GameManager::played_level() / 6 + 1;
+  sl::SceneObject* first_runner = nullptr;
   for (int i = 0; i < count && i < int(soldiers.size()); ++i) {
     if (!soldiers[size_t(i)]) continue;
-    if (auto* attack = soldiers[size_t(i)]->get_component<enemy_attacking_1>())
+    if (auto* attack = soldiers[size_t(i)]->get_component<enemy_attacking_1>()) {
       attack->StartEscaping(escapePoint.get());
+      if (!first_runner) first_runner = attack->head_obj ? attack->head_obj.get() : &attack->object();
+    }
+  }
+  // The warning sits in the targeter, which the killing shot that set off the alert has just
+  // hidden: the targeter comes back over the runner so the warning can be seen.
+  if (targeter && first_runner) {
+    objToFocus = first_runner;
+    targeter->set_active(true);
   }
 }
 
@@ -724,12 +550,12 @@ void AMBGameController::OnGameOver(float delay) { start_routine(GameOver(delay),
 
 void AMBGameController::Pause(bool) {
   isPaused = true;
-  world().time().time_scale = 0;
+  world().clock().request(sl::ClockRequest::pause, 0);
 }
 
 void AMBGameController::Unpause() {
   isPaused = false;
-  world().time().time_scale = 1;
+  world().clock().release(sl::ClockRequest::pause);
 }
 
 void AMBGameController::Restart() {}

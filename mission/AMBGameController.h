@@ -12,6 +12,10 @@
 #include "engine/core/reflect.h"
 #include "engine/render/camera.h"
 #include "engine/ui/graphics.h"
+#include "mission/HitEvent.h"
+#include "mission/RailRun.h"
+#include "mission/RifleShot.h"
+#include "mission/ScopeAim.h"
 
 namespace Ambush {
 
@@ -145,12 +149,17 @@ class AMBGameController : public sl::Behaviour {
   void Shoot(AMBPlayer* player);
   sl::Routine DoReload();
   void CheckForBulletHits(const sl::RaycastHit& hit);
+  static constexpr float k_round_damage = 500;  // what one round deals a soldier
   void GiveEnemyDamage(sl::SceneObject* enemy);
   void PickUpItem(AMBPlayer* player);
 
   // ---- effects
   void HurtEffect(const sl::Asset<sl::Sprite>& hurtEffect);
   void HitPlayer();
+
+  // The main camera's camera component (the designed one, else the scene's main camera).
+  sl::Camera* main_camera() const;
+  bool pointer_over_ui() const;
 
   // Whether the waypoint's soldiers may be hurt: the player stands there or has passed it.
   bool waypoint_reached_before(const sl::SceneObject* waypoint) const;
@@ -162,29 +171,16 @@ class AMBGameController : public sl::Behaviour {
   void cut_scene_flight();
   void progression();
   void targeter_tracking();
-  void drag_aiming();
-  void zoom_animation();
-  void free_look();
-  void tap_to_fire();
-  void fire_rate_counters();
-  void button_handling();
   void set_canvas_child_active(const char* name, bool active) const;
   sl::SceneObject* canvas_child(const char* name) const;
-  bool pointer_over_ui() const;
-  std::optional<sl::RaycastHit> scope_centre_ray(float max_distance, uint32_t mask) const;
-  sl::Camera* main_camera() const;
-  bool is_spawned(const sl::SceneObject& entry) const;
-  AMBWaypoint* first_listing() const;  // the first waypoint, in `waypoints` order, that lists enemies
-  bool has_unspawned(const AMBWaypoint& wp) const;
-  int live_count(const AMBWaypoint& wp) const;
 
-  std::vector<sl::Ref<sl::SceneObject>> reached_;  // waypoints the player has stood on
+
   std::vector<sl::Ref<sl::SceneObject>> slowed_;   // soldiers the running slow-down slowed
-  std::vector<sl::Ref<sl::SceneObject>> spawned_;  // clones this controller made from placeholders
   int slow_depth_ = 0;                             // overlapping slow-downs still running
-  bool move_running_ = false;                      // a move routine is between its start and its end
-  bool waiting_at_fork_ = false;                   // arrows are out; the player waits for a pick
   sl::Vec2 targeter_point_{-1, -1};
+  ScopeAim aim_{*this};    // aim and zoom
+  RailRun rail_{*this};    // the run along the rail and its forks
+  RifleShot shot_{*this};  // the shot and what it struck
 };
 
 }  // namespace Ambush

@@ -98,6 +98,11 @@ class AMBPlayer : public sl::Behaviour {
   void ChangeHealthHostageCasualty(int value);
   void Die();
   void ChangeScore(int changeValue);
+  // Verbs other folders use instead of writing the record's fields.
+  void refill_health() {
+    if (healthMax > 0) health = healthMax;
+  }
+  void add_recoil(const sl::Vec3& kick) { currentRecoil += kick; }
   void shoot_btn_called();
   void realod_called();
   void relaod_complete();

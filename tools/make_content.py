@@ -3,6 +3,8 @@
 soldier, arrow and effect templates, their materials, clips, animator, sprites and sounds.
 
 The output is committed; run this again after changing a level:  python3 tools/make_content.py
+With --out DIR it writes into DIR instead of content/ (the test that the committed content is
+what this script makes writes into a temporary folder).
 Every level is checked while it is written: each combat waypoint must see its soldiers, their
 firing positions and the whole escape run inside the wide view, with no scenery in the way.
 """
@@ -228,11 +230,13 @@ def effect_templates():
         "bullet_dust": {"name": "BulletDust", "components": [{"type": "ParticleSystem", "fields": {
             "duration": 0.3, "loop": False, "play_on_awake": True, "burst_count": 14, "emission_rate": 0,
             "start_lifetime": 0.6, "start_speed": 1.6, "start_size": 0.12, "start_color": "#c8b89088",
-            "gravity_modifier": 0.3, "shape_radius": 0.05, "max_particles": 20}}]},
+            "gravity_modifier": 0.3, "shape_radius": 0.05, "max_particles": 20}},
+            {"type": "destroy_after", "fields": {"destroy_time": 1.0}}]},
         "blood_burst": {"name": "BloodBurst", "components": [{"type": "ParticleSystem", "fields": {
             "duration": 0.3, "loop": False, "play_on_awake": True, "burst_count": 20, "emission_rate": 0,
             "start_lifetime": 0.5, "start_speed": 2.0, "start_size": 0.1, "start_color": "#9e0c0cdd",
-            "gravity_modifier": 1.0, "shape_radius": 0.1, "max_particles": 24}}]},
+            "gravity_modifier": 1.0, "shape_radius": 0.1, "max_particles": 24}},
+            {"type": "destroy_after", "fields": {"destroy_time": 1.0}}]},
         # Cloned by the mission controller at the player's own waypoint and turned toward its branch;
         # the collider sits on the root beside the arrow, a few units ahead and below eye level.
         "waypoint_arrow": {
@@ -536,9 +540,10 @@ def game_canvas():
     return {"name": "GameCanvas", "components": [{"type": "Canvas", "fields": {"reference_resolution": [1280, 720], "match_width_or_height": 0.5, "sorting_order": 0}}],
             "children": [
                 {"name": "HurtEffect", "components": [rect((0, 0), (1, 1), (0, 0)), image([0.8, 0.05, 0.05, 0.35], sprite="hurt_edges")]},
-                {"name": "ScopeParent", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0))], "children": [
-                    {"name": "Scope", "active": False, "components": [rect((0.5, 0.5), (0.5, 0.5), (2600, 2600)), image("#ffffff", sprite="scope_overlay"),
-                                                                      {"type": "Animator", "enabled": False, "fields": {"controller": "scope"}}]},
+                # The scope's recoil animator sits on the scope panel's parent, where the shot looks for it.
+                {"name": "ScopeParent", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0)),
+                                                       {"type": "Animator", "enabled": False, "fields": {"controller": "scope"}}], "children": [
+                    {"name": "Scope", "active": False, "components": [rect((0.5, 0.5), (0.5, 0.5), (2600, 2600)), image("#ffffff", sprite="scope_overlay")]},
                     {"name": "Unscope", "components": [rect((0.5, 0.5), (0.5, 0.5), (120, 120)), image("#ffffff", sprite="scope_marker")]},
                 ]},
                 {"name": "PlayerInterface", "components": [rect((0, 0), (1, 1), (0, 0))], "children": [
@@ -677,7 +682,22 @@ def noise_burst(seconds, decay, seed, tone=0.0, rate=22050):
     return out
 
 
+def scenery_answers(obj):
+    """Scenery (tag "environment") answers the rounds that strike it with a hole and dust."""
+    if obj.get("tag") == "environment":
+        obj.setdefault("components", []).append({"type": "scenery_hit"})
+    for child in obj.get("children", []):
+        scenery_answers(child)
+    return obj
+
+
 def main():
+    global CONTENT
+    args = sys.argv[1:]
+    if args[:1] == ["--out"] and len(args) == 2:
+        CONTENT = args[1]
+    elif args:
+        sys.exit("usage: make_content.py [--out DIR]")
     for name, m in MATERIALS.items():
         write(f"materials/{name}.json", m if isinstance(m, dict) else {"shader": "lit", "color": m})
     for name, c in SOLDIER_CLIPS.items():
@@ -689,7 +709,7 @@ def main():
     for name, t in effect_templates().items():
         write(f"templates/{name}.json", t)
     for level in LEVELS:
-        write(f"templates/env_level_{level}.json", environment(level))
+        write(f"templates/env_level_{level}.json", scenery_answers(environment(level)))
     write("scenes/1.json", scene_one())
     write("sprites/scope_overlay.png", png(512, 512, scope_overlay))
     write("sprites/scope_marker.png", png(128, 128, lambda x, y: ring(x, y, 128, 0.78, 0.9)))

@@ -88,13 +88,21 @@ void queue_touch(sl::World& world, sl::InputEvent::Kind kind, sl::Vec2 at) {
 void Bot::finger_down(sl::World& world, sl::Vec2 at) {
   queue_touch(world, sl::InputEvent::Kind::touch_down, at);
   finger_pos_ = at;
+  down_pos_ = at;
   moved_since_down_ = false;
+  returning_ = false;
 }
 
 void Bot::finger_move(sl::World& world, sl::Vec2 by) {
   finger_pos_ += by;
   queue_touch(world, sl::InputEvent::Kind::touch_move, finger_pos_);
-  moved_since_down_ = true;
+  // A small wobble is still a tap: only a finger that wandered past the slop is a drag.
+  if (glm::length(finger_pos_ - down_pos_) > slop(world)) moved_since_down_ = true;
+}
+
+float Bot::slop(const sl::World& world) {
+  // Twice the controller's slop radius (12 px of a 720-pixel-high screen), to be sure.
+  return 24.0f * float(std::max(1, std::min(world.screen_width(), world.screen_height()))) / 720.0f;
 }
 
 void Bot::finger_up(sl::World& world) {
@@ -112,12 +120,19 @@ void Bot::key_tap(sl::World& world, const char* key) {
   key_name_ = key;
 }
 
-// A finger that went down for a drag must move before it lifts, or the lift would fire.
+// A finger that went down for a drag must wander past the tap slop before it lifts, or the lift
+// would fire: out and back again, so the view ends where it was.
 bool Bot::release_for_rest(sl::World& world) {
   if (finger_ != Finger::dragging) return false;
   if (!moved_since_down_) {
-    finger_move(world, {jitter_, 0});
-    jitter_ = -jitter_;
+    const sl::Vec2 out{slop(world) * 1.2f, 0};
+    finger_move(world, (down_pos_ + out) - finger_pos_);
+    returning_ = true;
+    return true;
+  }
+  if (returning_) {
+    finger_move(world, down_pos_ - finger_pos_);
+    returning_ = false;
     return true;
   }
   finger_up(world);
@@ -295,6 +310,14 @@ bool Bot::play(sl::World& world) {
   sl::Vec3 head_pos = head->transform().position();
   bool running = glm::length(tr.velocity) > 0.5f;
   sl::Vec3 aim = head_pos;
+  // A runner is always aimed at the head; a standing soldier may get an off-head shot.
+  if (!shot_drawn_) {
+    shot_ = next_shot();
+    shot_drawn_ = true;
+  }
+  const Shot kind = running ? Shot::head : shot_;
+  if (kind == Shot::body) aim = head_pos - sl::Vec3(0, 0.55f, 0);
+  if (kind == Shot::miss) aim = head_pos + sl::Vec3(0, 3.0f, 0);
   if (running) {
     sl::Vec3 v = tr.velocity;
     if (!ambush_set_ || glm::dot(head_pos - ambush_, v) > 0.3f) {
@@ -319,7 +342,14 @@ bool Bot::play(sl::World& world) {
 
   float per_pixel = scope.field_of_view / 300.0f * AMBGameController::sensitivity;
   if (per_pixel <= 0) return false;  // sensitivity 0: drags cannot aim
-  sl::Vec2 gap{want.x - gc->rotationXtemp, want.y - gc->rotationYtemp};
+  // Drag motion is read by the physics steps: at a high frame rate several frames pass between
+  // two steps, and the moves queued in them have not turned the aim yet. Count them as done, or
+  // every frame would ask again for the whole gap and the aim would overshoot and swing.
+  if (world.time().fixed_time != pending_since_) {
+    pending_since_ = world.time().fixed_time;
+    pending_deg_ = {0, 0};
+  }
+  sl::Vec2 gap{want.x - gc->rotationXtemp - pending_deg_.x, want.y - gc->rotationYtemp - pending_deg_.y};
   float dist = glm::length(aim - cam.position());
   float tolerance = std::atan2(running ? 0.03f : 0.06f, dist) * sl::k_rad2deg;
   bool settled = std::abs(gc->rotationX - gc->rotationXtemp) < tolerance * 0.3f &&
@@ -342,6 +372,7 @@ bool Bot::play(sl::World& world) {
       jitter_ = -jitter_;
     }
     finger_move(world, px);
+    pending_deg_ += px * per_pixel;
     return true;
   }
 
@@ -357,19 +388,48 @@ bool Bot::play(sl::World& world) {
     sl::Vec3 rel = soon - ray.origin;
     sl::Vec3 closest = ray.origin + ray.direction * glm::dot(rel, ray.direction);
     if (glm::length(soon - closest) > 0.08f) return false;
-  } else {
-    auto hit = physics->raycast(ray.origin, ray.direction, weapon->hitRange, sl::Physics::k_default_mask);
-    if (!hit || !hit->object || root_of(*hit->object) != &target->object() || hit->object->tag() != "head") return false;
   }
+  auto hit = physics->raycast(ray.origin, ray.direction, weapon->hitRange, sl::Physics::k_default_mask);
+  const bool on_target = hit && hit->object && root_of(*hit->object) == &target->object();
+  const bool on_head = on_target && hit->object->tag() == "head";
+  if (kind == Shot::head && !running && !on_head) return false;
+  if (kind == Shot::body && (!on_target || on_head)) return false;
+  if (kind == Shot::miss && on_target) return false;
 
   // Fire: a down now, the lift next frame, no move between.
   finger_down(world, {world.screen_width() * 0.5f, world.screen_height() * 0.4f});
   finger_ = Finger::tapping;
-  ++fired_;
-  ++accurate_;
-  ++headshots_;
-  say(world, "headshot " + world.path_of(target->object()));
+  shot_drawn_ = false;
+  const std::string path = world.path_of(target->object());
+  switch (kind) {
+    case Shot::head:
+      ++fired_;
+      ++accurate_;
+      ++headshots_;
+      say(world, "headshot " + path);
+      break;
+    case Shot::body:
+      ++fired_;
+      ++accurate_;
+      say(world, "bodyshot " + path);
+      break;
+    case Shot::miss:
+      // Judged as the mission will judge it: a round that met nothing is not counted as fired.
+      if (hit && hit->object) {
+        ++fired_;
+        if (root_of(*hit->object)->get_component<enemy_damage>()) ++accurate_;
+      }
+      say(world, "miss " + path);
+      break;
+  }
   return true;
+}
+
+Bot::Shot Bot::next_shot() {
+  if (miss_ <= 0) return Shot::head;
+  if (std::uniform_real_distribution<double>(0, 1)(dice_) >= miss_) return Shot::head;
+  off_is_body_ = !off_is_body_;
+  return off_is_body_ ? Shot::miss : Shot::body;
 }
 
 }  // namespace autoplay

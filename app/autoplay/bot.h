@@ -9,6 +9,8 @@
 // Output, one line each, on the bot's stream (times are scaled seconds, two decimals):
 //   autoplay <t> waypoint <waypoint name>             the player stands on a new waypoint
 //   autoplay <t> headshot <soldier path>              a round left the rifle aimed at that head
+//   autoplay <t> bodyshot <soldier path>              a round left aimed at its body (--autoplay-miss)
+//   autoplay <t> miss <soldier path>                  a round left aimed above it (--autoplay-miss)
 //   autoplay <t> down <soldier path>                  a soldier died
 //   autoplay <t> result <won|lost|stuck> kills <k> headshots <h> fired <f> accurate <a>
 // "stuck" ends a run in which nothing fell and the player stood still for a minute.
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 
@@ -27,7 +30,10 @@ namespace autoplay {
 
 class Bot {
  public:
-  explicit Bot(std::FILE* out = stdout) : out_(out) {}
+  // `miss` is the share of shots at a standing soldier that are aimed off the head on purpose
+  // (half at the body, half above it), drawn from the bot's own generator so the game's random
+  // numbers stay as they are.
+  explicit Bot(std::FILE* out = stdout, double miss = 0, uint64_t seed = 1) : out_(out), miss_(miss), dice_(seed) {}
 
   // Call once before each world.step(): reads the state the last frame left and queues the
   // input for the coming frame.
@@ -58,8 +64,17 @@ class Bot {
   void finger_up(sl::World& world);
   void key_tap(sl::World& world, const char* key);
   bool release_for_rest(sl::World& world);  // lifts a dragging finger without firing; true when it acted
+  static float slop(const sl::World& world);  // pixels a finger must wander to be a drag
+
+  enum class Shot { head, body, miss };
+  Shot next_shot();
 
   std::FILE* out_;
+  double miss_ = 0;
+  std::mt19937_64 dice_;
+  Shot shot_ = Shot::head;  // how the coming shot at a standing soldier is aimed
+  bool shot_drawn_ = false;
+  bool off_is_body_ = true;  // off-head shots alternate between the body and above the head
   bool finished_ = false;
   bool won_ = false;
   bool started_click_ = false;
@@ -68,8 +83,12 @@ class Bot {
   double last_progress_ = 0;  // scaled time of the last kill or new waypoint
 
   Finger finger_ = Finger::up;
-  bool moved_since_down_ = false;
+  bool moved_since_down_ = false;  // wandered past the tap slop since it went down
+  bool returning_ = false;         // an out-and-back move to lift without firing is half done
   sl::Vec2 finger_pos_{0};
+  sl::Vec2 down_pos_{0};
+  sl::Vec2 pending_deg_{0};     // aim asked for by moves no physics step has read yet
+  double pending_since_ = -1;   // fixed time when those moves began to pile up
   bool key_down_ = false;
   std::string key_name_;
   int zoom_cooldown_ = 0;

@@ -19,6 +19,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/service.h"
+#include "engine/core/clock.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 
@@ -77,6 +78,9 @@ class World {
   void step(float real_delta);
   Time& time() { return time_; }
   const Time& time() const { return time_; }
+  // The owner of the time scale: pause, slow motion and the like ask it, nobody writes the scale.
+  Clock& clock() { return clock_; }
+  const Clock& clock() const { return clock_; }
   Input& input() { return input_; }
   Random& random() { return random_; }
   Assets& assets() { return assets_; }
@@ -219,6 +223,7 @@ class World {
 
   WorldConfig config_;
   Time time_;
+  Clock clock_{time_};
   Input input_;
   Random random_;
   Assets assets_{*this};

@@ -6,18 +6,19 @@
 
 namespace {
 
-TEST(EnvironmentRecord, DesignerValuesLoadAndTheRestKeepTheirDefaults) {
+TEST(EnvironmentRecord, TakesCopiesOfTheStartersTemplateLists) {
   sl::test::TestWorld w;
   w.load("actors_rail");
   auto* env = w->find_with_tag("env")->get_component<array_start_pos>();
   ASSERT_NE(env, nullptr);
-  EXPECT_EQ(env->rot_x_limits, sl::Vec3(-60, 60, 10));
+  sl::SceneObject* soldier = w->load_template("actors_soldier");
+  std::vector<sl::Ref<sl::SceneObject>> enemies{soldier}, civilians;
+  env->take_templates(enemies, civilians, soldier);
+  enemies.clear();  // the starter's own list changing later leaves the record alone
   ASSERT_EQ(env->enemy_prefab.size(), 1u);
-  EXPECT_EQ(w->template_name(*env->enemy_prefab[0]), "actors_soldier");
-  EXPECT_EQ(env->speed_of_bird, sl::Vec2(3.5f, 5));
-  EXPECT_FLOAT_EQ(env->speed_of_chasing, 4);
-  EXPECT_FALSE(env->should_not_fog);
+  EXPECT_EQ(env->enemy_prefab[0].get(), soldier);
   EXPECT_TRUE(env->civilians.empty());
+  EXPECT_EQ(env->cut_scene_player.get(), soldier);
 }
 
 TEST(EnvironmentRecord, ABadValueIsReportedByFieldAndTheSceneDoesNotStart) {

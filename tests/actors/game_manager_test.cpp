@@ -73,10 +73,10 @@ TEST(EndSequenceTiming, ResultWaitsInScaledTimeAndNothingEndsBeforeAnyMessage) {
 
   w->send_message(*w->find_with_tag("ingamegui"), "player_won");
   w.step(1);
-  w->time().time_scale = 0;  // paused: the 2.5 s do not run
+  w->clock().request(sl::ClockRequest::pause, 0);  // paused: the 2.5 s do not run
   run_for(w, 5.0f);
   EXPECT_TRUE(sent(*w, "game_is_ended").empty());
-  w->time().time_scale = 1;
+  w->clock().release(sl::ClockRequest::pause);
   run_for(w, 2.6f);
   EXPECT_EQ(sent(*w, "game_is_ended").size(), 1u);
 }

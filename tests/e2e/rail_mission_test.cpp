@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -100,15 +101,27 @@ struct BotCase {
   int level;
   int seed;
   int arrows_left = -1;  // a fork level: the arrows still lying at the fork after the bot took one
+  int fps = 0;           // 0: the default 60
+  std::string size;      // empty: the default 1280x720
 };
+
+// The effects a mission leaves behind, by template root name.
+int clones_named(const json& dump, const std::string& name) {
+  int n = 0;
+  for (auto& o : dump["objects"]) n += o["path"].get<std::string>() == name + "(Clone)" ? 1 : 0;
+  return n;
+}
 
 class BotPlays : public ::testing::TestWithParam<BotCase> {};
 
 TEST_P(BotPlays, WinsAndTheCountersAgreeWithWhatItDid) {
   const BotCase c = GetParam();
   TempDir dir;
-  ProgramResult r = run_scopeline({"--headless", "--level", std::to_string(c.level), "--autoplay", "--seed",
-                                   std::to_string(c.seed), "--data-dir", dir / "data", "--dump", dir / "out.json"});
+  std::vector<std::string> args{"--headless", "--level", std::to_string(c.level), "--autoplay", "--seed",
+                                std::to_string(c.seed), "--data-dir", dir / "data", "--dump", dir / "out.json"};
+  if (c.fps) args.insert(args.end(), {"--fps", std::to_string(c.fps)});
+  if (!c.size.empty()) args.insert(args.end(), {"--size", c.size});
+  ProgramResult r = run_scopeline(args);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   BotResult bot = bot_result(r.out);
   ASSERT_TRUE(bot.found) << "the bot printed no result (the run did not end by itself?)\n" << r.out;
@@ -132,6 +145,16 @@ TEST_P(BotPlays, WinsAndTheCountersAgreeWithWhatItDid) {
   const json* gui = fields_of(dump, "InGameGUI");
   ASSERT_NE(gui, nullptr);
   EXPECT_EQ((*gui)["Mode"], 0);
+  // Blood bursts and dust go once they have played.
+  EXPECT_EQ(clones_named(dump, "BloodBurst"), 0);
+  EXPECT_EQ(clones_named(dump, "BulletDust"), 0);
+  // The scope's recoil animator is the one the shot wakes.
+  bool recoil = false;
+  for (auto& o : dump["objects"])
+    if (o["path"] == "Player/GameCanvas/ScopeParent")
+      for (auto& comp : o["components"])
+        if (comp["type"] == "Animator") recoil = comp.value("enabled", false);
+  EXPECT_TRUE(recoil) << "the shots never reached the scope's recoil animation";
   if (c.arrows_left >= 0) {
     int arrows = 0;
     for (auto& o : dump["objects"])
@@ -145,11 +168,61 @@ std::vector<BotCase> every_level_and_seed() {
   std::vector<BotCase> out;
   for (int level = 1; level <= 5; ++level)
     for (int seed : {1, 7, 23}) out.push_back({level, seed, level == 3 ? 1 : -1});
+  // Level 5, the hardest, at other frame rates and on a large screen.
+  for (int fps : {30, 144, 240}) out.push_back({5, 1, -1, fps});
+  out.push_back({5, 1, -1, 0, "2400x1080"});
   return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BotPlays, ::testing::ValuesIn(every_level_and_seed()),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.level) + "Seed" + std::to_string(info.param.seed); });
+                         [](const auto& info) {
+                           std::string name = "Level" + std::to_string(info.param.level) + "Seed" + std::to_string(info.param.seed);
+                           if (info.param.fps) name += "Fps" + std::to_string(info.param.fps);
+                           if (!info.param.size.empty()) name += "Size" + info.param.size;
+                           return name;
+                         });
+
+TEST(BotMisses, AMissingBotStillWinsAndTheCountersFollowEveryShot) {
+  TempDir dir;
+  ProgramResult r = run_scopeline({"--headless", "--level", "4", "--autoplay", "--autoplay-miss", "0.4", "--seed", "3",
+                                   "--data-dir", dir / "data", "--dump", dir / "out.json"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  BotResult bot = bot_result(r.out);
+  ASSERT_TRUE(bot.found) << r.out;
+  EXPECT_EQ(bot.outcome, "won") << r.out;
+  EXPECT_GE(count_lines(r.out, "bodyshot"), 1) << r.out;
+  EXPECT_GE(count_lines(r.out, "miss"), 1) << r.out;
+  EXPECT_LT(bot.headshots, bot.kills) << "body shots kill without a head shot";
+  json dump = read_json(dir / "out.json");
+  ASSERT_FALSE(dump.is_discarded());
+  const json& gm = dump["statics"]["GameManager"];
+  EXPECT_EQ(gm["soldier_killed"], bot.kills);
+  EXPECT_EQ(gm["headshot_count"], bot.headshots);
+  EXPECT_EQ(gm["total_bullets_fired"], bot.fired);
+  EXPECT_EQ(gm["total_accurate_bullets"], bot.accurate);
+  EXPECT_EQ(bot.kills, soldiers_in_level(4));
+}
+
+TEST(BotMisses, TheShareIsCheckedOnTheCommandLine) {
+  for (const char* bad : {"-0.1", "1.5", "half"}) {
+    ProgramResult r = run_scopeline({"--headless", "--autoplay", "--autoplay-miss", bad});
+    EXPECT_EQ(r.status, 2) << bad << r.out << r.err;
+    EXPECT_NE(r.err.find("--autoplay-miss"), std::string::npos) << r.err;
+  }
+}
+
+TEST(Repeatable, LevelFivePlayedTwiceGivesTheSameDump) {
+  std::string dumps[2];
+  for (auto& d : dumps) {
+    TempDir dir;
+    ProgramResult r = run_scopeline({"--headless", "--level", "5", "--autoplay", "--seed", "9", "--data-dir", dir / "data",
+                                     "--dump", dir / "out.json"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    d = read_file(dir / "out.json");
+  }
+  ASSERT_FALSE(dumps[0].empty());
+  EXPECT_TRUE(dumps[0] == dumps[1]) << "two runs of one seed differ";
+}
 
 // Runs a committed script on a level and returns the dump.
 json play_script(const std::string& name, int level, int seed, double seconds, ProgramResult& r) {
@@ -219,6 +292,20 @@ TEST(RailScripts, ASoldierOfTheNextWaypointIsNotHurt) {
   const json* gc = fields_of(dump, "AMBGameController");
   ASSERT_NE(gc, nullptr);
   EXPECT_EQ((*gc)["currentWaypoint"], "EnvLevel2(Clone)/Waypoints/WP1");
+}
+
+TEST(RailContent, TheGeneratorMakesTheCommittedContent) {
+  TempDir dir;
+  ProgramResult r = run_program("python3", {k_fixtures + "/../../tools/make_content.py", "--out", dir / "content"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path / "content")) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    const std::string rel = std::filesystem::relative(entry.path(), dir.path / "content").string();
+    EXPECT_TRUE(read_file(entry.path().string()) == read_file(k_content + "/" + rel)) << rel << " is not what tools/make_content.py makes";
+  }
+  EXPECT_GT(files, 20);
 }
 
 TEST(RailContent, EveryLevelPassesTheContentCheck) {

@@ -10,7 +10,7 @@
 using hud::Mission;
 
 TEST(HudFire, KeyFFiresOnlyWhilePlaying) {
-  Mission m;
+  Mission m(1, "hud_mission", 10);
   auto shots = [&] { return int(m.player()->shotCount); };
   struct Step {
     const char* what;
@@ -19,12 +19,12 @@ TEST(HudFire, KeyFFiresOnlyWhilePlaying) {
   };
   const Step steps[] = {
       {"before the start tap", [] {}, 0},
-      {"just after the start tap", [&] { m.start_tap(); }, 0},  // the tap itself is no shot
-      {"playing", [&] { m.w.step(20, 0.02f); }, 1},
-      {"paused", [&] { m.click("Canvas/PauseButton"); }, 1},
-      {"just after resume", [&] { m.click("Canvas/PausePanel/Resume"); }, 1},
-      {"resumed", [&] { m.w.step(20, 0.02f); }, 2},
-      {"time frozen by someone else", [&] { m.w->time().time_scale = 0; }, 2},
+      {"just after the start tap", [&] { m.start_tap(); }, 1},  // the rifle needs no permit
+      {"playing", [&] { m.w.step(30, 0.02f); }, 2},
+      {"paused", [&] { m.click("Canvas/PauseButton"); }, 2},
+      {"just after resume", [&] { m.click("Canvas/PausePanel/Resume"); }, 3},
+      {"resumed", [&] { m.w.step(30, 0.02f); }, 4},
+      {"time frozen by someone else", [&] { m.w->clock().request(sl::ClockRequest::kill_camera, 0); }, 4},
   };
   for (const Step& s : steps) {
     s.before();
@@ -67,7 +67,7 @@ TEST(HudPause, PauseAndResumeOutsidePlayAreIgnored) {
   {
     Mission m;  // a resume while playing leaves a slow motion alone
     m.start_tap();
-    m.w->time().time_scale = 0.25f;
+    m.w->clock().request(sl::ClockRequest::slow_motion, 0.25f);
     m.gui()->resume_pressed();
     EXPECT_EQ(m.time_scale(), 0.25f);
   }
@@ -130,6 +130,33 @@ TEST(HudMarkers, HeadShotCountsAndShowsItsNotice) {
   EXPECT_EQ(GameManager::headshot_count, 2);
   EXPECT_TRUE(m.shown("Canvas/HeadShot"));
   EXPECT_EQ(m.sent("play_head_shot", "Cues").size(), 1u);
+}
+
+TEST(HudMarkers, HeadShotNoticeGoesAfterItsMoment) {
+  Mission m;
+  m.start_tap();
+  m.gui()->do_headshot_things(nullptr);
+  m.w.step(50, 0.02f);  // 1 s
+  m.gui()->do_headshot_things(nullptr);  // a second head shot shows it afresh
+  m.w.step(60, 0.02f);
+  EXPECT_TRUE(m.shown("Canvas/HeadShot")) << "1.2 s after the second";
+  m.w.step(20, 0.02f);
+  EXPECT_FALSE(m.shown("Canvas/HeadShot")) << "gone for the rest of the mission";
+}
+
+TEST(HudPause, EscapePausesAndResumes) {
+  Mission m;
+  m.key("Escape");  // before the start tap there is nothing to pause
+  EXPECT_EQ(m.gui()->Mode, -1);
+  m.start_tap();
+  m.key("Escape");
+  EXPECT_EQ(m.gui()->Mode, 1);
+  EXPECT_TRUE(m.shown("Canvas/PausePanel"));
+  EXPECT_EQ(m.time_scale(), 0);
+  m.key("Escape");
+  EXPECT_EQ(m.gui()->Mode, 0);
+  EXPECT_FALSE(m.shown("Canvas/PausePanel"));
+  EXPECT_EQ(m.time_scale(), 1);
 }
 
 TEST(HudMarkers, MissedCivilianMarkerFollowsItsTargetUntilHidden) {

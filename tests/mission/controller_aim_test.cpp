@@ -34,21 +34,50 @@ TEST(ControllerDrag, SensitivityFollowsTheScopeFieldOfViewAndTheStoredFactor) {
   }
 }
 
-TEST(ControllerDrag, ScopeTurnsOnlyWhileAFingerMoves) {
-  Rig r;
-  r.store->set_float("sen_value", 1);
-  AMBGameController* c = r.load("mission_rail");
-  r.start_mission();
-  r.finger(K::touch_down, 640, 360);
-  r.finger(K::touch_move, 670, 360);  // 30 px at 60 degrees: 6 degrees of target yaw
-  EXPECT_NEAR(c->rotationXtemp, 6, 1e-4f);
-  EXPECT_NEAR(c->rotationX, 2, 1e-4f) << "a third of the way per moving step";
-  const sl::Quat turned = c->scopeCamera->transform().local_rotation();
-  EXPECT_NEAR(sl::quat_angle(turned, sl::quat_from_euler({0, 2, 0})), 0, 0.01f);
-  r.step(20);  // the finger rests
-  EXPECT_NEAR(c->rotationX, 2, 1e-4f);
-  EXPECT_NEAR(sl::quat_angle(c->scopeCamera->transform().local_rotation(), turned), 0, 1e-3f);
-  r.finger(K::touch_up, 670, 360);
+TEST(ControllerDrag, TheViewSettlesWhereTheDragPutItAtAnyFrameRate) {
+  for (int fps : {30, 60, 144, 240}) {
+    SCOPED_TRACE(fps);
+    Rig r;
+    r.store->set_float("sen_value", 1);
+    AMBGameController* c = r.load("mission_rail");
+    r.start_mission();
+    const float dt = 1.0f / float(fps);
+    auto input = [&](K kind, float x) {
+      sl::InputEvent e;
+      e.kind = kind;
+      e.position = {x, 360};
+      e.t = r.w->time().unscaled_time;
+      r.w->input().queue(e);
+      r.w.step(1, dt);
+    };
+    input(K::touch_down, 640);
+    input(K::touch_move, 740);  // 100 px at 60 degrees: 20 degrees of yaw asked for
+    r.w.step(fps / 2, dt);      // the finger rests half a second
+    EXPECT_NEAR(c->rotationXtemp, 20, 1e-3f);
+    EXPECT_NEAR(c->rotationX, 20, 1e-3f) << "the view caught up without further motion";
+    EXPECT_NEAR(sl::quat_angle(c->scopeCamera->transform().local_rotation(), sl::quat_from_euler({0, 20, 0})), 0, 0.01f);
+    input(K::touch_move, 741);  // a 1 px nudge moves the view by its own 0.2 degrees only
+    r.w.step(fps / 2, dt);
+    EXPECT_NEAR(c->rotationX, 20.2f, 1e-3f);
+    input(K::touch_up, 741);
+  }
+}
+
+TEST(ControllerDrag, TheViewNeverPitchesPastVertical) {
+  for (float dy : {4000.0f, -4000.0f}) {
+    SCOPED_TRACE(dy);
+    Rig r;
+    r.store->set_float("sen_value", 1);
+    AMBGameController* c = r.load("mission_rail");
+    r.start_mission();
+    for (int i = 0; i < 10; ++i) r.drag(0, dy / 10);
+    r.step(30);
+    EXPECT_LE(std::abs(c->rotationYtemp), 80.0f);
+    const sl::Transform& cam = c->scopeCamera->transform();
+    EXPECT_GT((cam.rotation() * sl::Vec3(0, 1, 0)).y, 0.1f) << "the world stays the right way up";
+    r.drag(0, -dy / 40);  // and the way back answers at once, with no slack to wind off
+    EXPECT_LT(std::abs(c->rotationYtemp), 80.0f);
+  }
 }
 
 TEST(ControllerDrag, AutoShotStopsDragsAndTaps) {
@@ -179,7 +208,7 @@ TEST(ControllerTap, FiresOnlyForATouchThatDidNotMoveWhileTheGameRuns) {
     AMBGameController* c = r.load("mission_rail");
     r.start_mission();
     c->isGameOver = k.over;
-    r.w->time().time_scale = k.time_scale;
+    r.w->clock().request(sl::ClockRequest::pause, k.time_scale);
     const int ammo = r.weapon()->ammoCount;
     if (k.drag) r.drag(40, 0);
     else r.tap();
@@ -233,4 +262,47 @@ TEST(ControllerAim, AimStaysOnTheScreen) {
   EXPECT_FLOAT_EQ(r.player()->aimPosition.x, 0);
   EXPECT_FLOAT_EQ(r.player()->aimPosition.y, 720);
   r.finger(K::touch_up, -50, 900);
+}
+
+TEST(ControllerTap, AWobblingFingerStillTaps) {
+  struct Case {
+    const char* name;
+    int width, height;
+    float wobble;  // pixels the finger wanders before it lifts
+    int shots;
+  } cases[] = {
+      {"1 px", 1280, 720, 1, 1},
+      {"10 px", 1280, 720, 10, 1},
+      {"a real drag", 1280, 720, 30, 0},
+      {"15 px on a sharper screen", 2400, 1080, 15, 1},
+      {"the same 15 px on a small one", 1280, 720, 15, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Rig r;
+    r.w->set_screen_size(k.width, k.height);
+    r.load("mission_rail");
+    r.start_mission();
+    const int ammo = r.weapon()->ammoCount;
+    r.finger(K::touch_down, 640, 360);
+    r.finger(K::touch_move, 640 + k.wobble * 0.6f, 360 + k.wobble * 0.8f);
+    r.finger(K::touch_move, 640, 360);  // back where it began: the farthest point decides
+    r.finger(K::touch_up, 640, 360);
+    EXPECT_EQ(ammo - r.weapon()->ammoCount, k.shots);
+  }
+}
+
+TEST(ControllerTap, ATouchThatBeganWhileTimeStoodStillIsNoShot) {
+  // The finger that pressed start or resume went down while the game was frozen.
+  Rig r;
+  r.load("mission_rail");
+  r.start_mission();
+  const int ammo = r.weapon()->ammoCount;
+  r.w->clock().request(sl::ClockRequest::pause, 0);
+  r.finger(K::touch_down, 640, 360);
+  r.w->clock().release(sl::ClockRequest::pause);
+  r.finger(K::touch_up, 640, 360);
+  EXPECT_EQ(r.weapon()->ammoCount, ammo);
+  r.tap();  // the next tap fires at once: no permit to wait for
+  EXPECT_EQ(r.weapon()->ammoCount, ammo - 1);
 }

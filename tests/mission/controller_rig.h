@@ -16,6 +16,7 @@
 #include "mission/AMBPlayer.h"
 #include "mission/AMBWaypoint.h"
 #include "mission/AMBWeapon.h"
+#include "mission/scenery_hit.h"
 #include "support/test_world.h"
 
 namespace mission_test {
@@ -30,9 +31,12 @@ struct Rig {
 
   Rig() { w->set_settings(store.get()); }
 
-  // Loads the scene; the first frame has not run yet.
+  // Loads the scene; the first frame has not run yet. Scenery (tag "environment") answers
+  // rounds as the content generator sets it up.
   AMBGameController* load(const std::string& scene) {
     w.load(scene);
+    for (sl::SceneObject* o : w->find_all_with_tag("environment"))
+      if (!o->get_component<scenery_hit>()) o->add_component<scenery_hit>();
     return ctrl();
   }
   // The soldier templates the environment record hands the controller (before the first frame).

@@ -3,6 +3,7 @@
 #include "controller_rig.h"
 
 #include "frontend/game_data.h"
+#include "frontend/tutorials.h"
 
 using namespace mission_test;
 
@@ -136,4 +137,50 @@ TEST(ControllerShot, NoPlayerOrDeadPlayerDoesNothing) {
   r.player()->isDead = true;
   c->Shoot(r.player());
   EXPECT_EQ(r.weapon()->ammoCount, ammo);
+}
+
+TEST(ControllerShot, TheEscapeWarningCanBeSeen) {
+  // From level 5 the first hit of a waypoint sends a soldier running; that same shot kills, and
+  // the kill hides the targeter that holds the warning.
+  for (int level : {4, 5}) {
+    SCOPED_TRACE(level);
+    Rig r;
+    GameManager::level_no = level;
+    AMBGameController* c = r.load("mission_rail");
+    r.soldier_templates({"mission_runner"});
+    r.start_mission();
+    r.aim_scope_at({4, 1.0f, 20});
+    c->DoShoot();
+    r.step();
+    ASSERT_TRUE(c->escapingText);
+    EXPECT_EQ(c->escapingText->active_in_hierarchy(), level == 5);
+    if (level == 5) {
+      ASSERT_TRUE(c->objToFocus);
+      EXPECT_EQ(&c->objToFocus->transform().root().object(), &r.soldier("W1", 0)->object()) << "the targeter marks the runner";
+    }
+  }
+}
+
+TEST(ControllerShot, KeptQuirkTheShootTutorialCountsASoldierHitTwice) {
+  // The design resolves a hit during the shoot tutorial by the tutorial's rule and then by the
+  // ordinary one, so a soldier struck then is counted accurate twice and damaged twice (the second
+  // finds it dead). Kept as designed; this test names it.
+  Rig r;
+  AMBGameController* c = r.load("mission_rail");
+  r.start_mission();
+  tutorials::IsShootTut = true;
+  const int accurate = GameManager::total_accurate_bullets, fired = GameManager::total_bullets_fired;
+  r.aim_scope_at({4, 1.75f, 20});
+  c->DoShoot();
+  EXPECT_EQ(GameManager::total_bullets_fired - fired, 1);
+  EXPECT_EQ(GameManager::total_accurate_bullets - accurate, 2) << "one round, two accurate hits";
+  EXPECT_EQ(GameManager::headshot_count, 1) << "the head scores once: the first pass retags it";
+  EXPECT_EQ(GameManager::soldier_killed, 1);
+  EXPECT_TRUE(tutorials::IsShootTut) << "only a round that misses every soldier ends the shoot step";
+
+  r.aim_scope_at({30, 1.75f, 80});  // the wall
+  r.step(30);
+  c->DoShoot();
+  EXPECT_FALSE(tutorials::IsShootTut);
+  EXPECT_EQ(GameManager::total_accurate_bullets - accurate, 3) << "the tutorial's own rule counts that round too";
 }

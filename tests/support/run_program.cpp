@@ -30,7 +30,9 @@ void write_file(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-ProgramResult run_scopeline(const std::vector<std::string>& args) {
+ProgramResult run_scopeline(const std::vector<std::string>& args) { return run_program(SCOPELINE_BINARY, args); }
+
+ProgramResult run_program(const std::string& program, const std::vector<std::string>& args) {
   TempDir io;
   std::string out_path = io / "out", err_path = io / "err";
   pid_t pid = fork();
@@ -40,7 +42,7 @@ ProgramResult run_scopeline(const std::vector<std::string>& args) {
     (void)o;
     (void)e;
     std::vector<char*> argv;
-    std::string bin = SCOPELINE_BINARY;
+    std::string bin = program;
     argv.push_back(bin.data());
     std::vector<std::string> copy = args;
     for (auto& a : copy) argv.push_back(a.data());
@@ -48,7 +50,8 @@ ProgramResult run_scopeline(const std::vector<std::string>& args) {
     // No display: end-to-end runs stay headless whatever the developer's session has.
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    execv(bin.c_str(), argv.data());
+    if (bin.find('/') == std::string::npos) execvp(bin.c_str(), argv.data());
+    else execv(bin.c_str(), argv.data());
     _exit(127);
   }
   int status = 0;

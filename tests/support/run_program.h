@@ -13,6 +13,8 @@ struct ProgramResult {
 };
 
 ProgramResult run_scopeline(const std::vector<std::string>& args);
+// Any program: a bare name is looked up on PATH.
+ProgramResult run_program(const std::string& program, const std::vector<std::string>& args);
 
 // A fresh temporary folder, removed when the object goes.
 struct TempDir {
