@@ -76,19 +76,35 @@ void BM_RaycastAll(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastAll)->ArgName("merged")->Arg(0)->Arg(1);
 
-// One frame's first ray after something moved pays for re-syncing the colliders.
+// The first ray after something moved: only what moved is pushed to Bullet again. A soldier with
+// a collider walks before every ray; with `bodies`, 20 dynamic crates also rest on the level, so
+// each physics step writes their poses back (the step itself moves things).
 void BM_RaycastAfterMove(benchmark::State& state) {
-  Level level(true);
-  sl::SceneObject& player = level.world->create_object("Player");
+  Level level(state.range(0) != 0);
+  sl::SceneObject& walker = level.world->create_object("Walker");
+  walker.add_component<sl::CapsuleCollider>();
+  Lcg rng;
+  for (int i = 0; i < (state.range(1) ? 20 : 0); ++i) {
+    sl::SceneObject& o = level.world->create_object("Crate");
+    o.transform().set_position({rng.range(-100, 100), rng.range(20, 60), rng.range(-100, 100)});
+    o.add_component<sl::BoxCollider>();
+    o.add_component<sl::Rigidbody>();
+  }
+  level.physics->fixed_step(sl::Time::k_fixed_delta);
   size_t i = 0;
   for (auto _ : state) {
-    player.transform().set_position({0, 1, float(i & 7)});
+    if (state.range(1) && (i & 15) == 0) {
+      state.PauseTiming();
+      level.physics->fixed_step(sl::Time::k_fixed_delta);
+      state.ResumeTiming();
+    }
+    walker.transform().set_position({0, 1, float(i & 7)});
     auto& [o, d] = level.rays[i++ & 4095];
     benchmark::DoNotOptimize(level.physics->raycast(o, d, 400));
   }
   state.SetItemsProcessed(int64_t(state.iterations()));
 }
-BENCHMARK(BM_RaycastAfterMove);
+BENCHMARK(BM_RaycastAfterMove)->ArgNames({"merged", "bodies"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
 
 // A physics step with 200 crates falling onto the level.
 void BM_StepCrates(benchmark::State& state) {

@@ -25,9 +25,9 @@ void remove_one(std::vector<Ref<T>>& list, T& c) {
 
 // Runs `fn` on each live, running entry; entries whose target is gone are dropped.
 template <class T, class F>
-void each(std::vector<Ref<T>>& list, F fn) {
+void each(std::vector<Ref<T>>& list, std::vector<Ref<T>>& walk, F fn) {
   std::erase_if(list, [](const Ref<T>& r) { return !r; });
-  std::vector<Ref<T>> walk = list;  // event handlers may enable or disable players
+  walk = list;  // event handlers may enable or disable players; the copy's storage is kept
   for (auto& r : walk) {
     T* c = r.get();
     if (c && c->is_active_and_enabled() && !c->is_destroying()) fn(*c);
@@ -43,8 +43,8 @@ void AnimationSystem::remove(Animator& a) { remove_one(animators_, a); }
 
 void AnimationSystem::after_update() {
   const Time& t = world_.time();
-  each(animations_, [&](Animation& a) { a.advance(a.use_unscaled_time ? t.unscaled_delta_time : t.delta_time); });
-  each(animators_, [&](Animator& a) { a.advance(a.use_unscaled_time ? t.unscaled_delta_time : t.delta_time); });
+  each(animations_, animation_walk_, [&](Animation& a) { a.advance(a.use_unscaled_time ? t.unscaled_delta_time : t.delta_time); });
+  each(animators_, animator_walk_, [&](Animator& a) { a.advance(a.use_unscaled_time ? t.unscaled_delta_time : t.delta_time); });
 }
 
 Json AnimationSystem::dump() const {

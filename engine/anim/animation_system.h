@@ -29,6 +29,8 @@ class AnimationSystem final : public Service {
   World& world_;
   std::vector<Ref<Animation>> animations_;
   std::vector<Ref<Animator>> animators_;
+  std::vector<Ref<Animation>> animation_walk_;  // reused each frame
+  std::vector<Ref<Animator>> animator_walk_;
 };
 
 }  // namespace sl

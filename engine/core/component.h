@@ -56,6 +56,9 @@ class Component : public Object {
   virtual void on_trigger_enter(Collider&) {}
   virtual void on_trigger_exit(Collider&) {}
   virtual void on_collision_enter(const Collision&) {}
+  // Called once when the World first lists the component (before awake, templates included), so
+  // an engine type can keep its own list and never search the scene for its kind.
+  virtual void joined_world() {}
   // Whether the type overrides the per-frame hooks; lets the runtime skip the others.
   virtual bool wants_frame_hooks() const { return true; }
 

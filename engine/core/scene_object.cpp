@@ -16,7 +16,9 @@ void SceneObject::set_layer(int layer) {
     log::errorf("{}: layer {} is not in 0..31", name_, layer);
     return;
   }
+  if (layer_ == layer) return;
   layer_ = layer;
+  transform_.enqueue();  // physics keeps each collider's layer
 }
 
 void SceneObject::refresh_active(bool parent_active, std::vector<SceneObject*>& changed) {

@@ -12,53 +12,79 @@ namespace sl {
 
 void Transform::set_local_rotation(const Quat& q) {
   local_rotation_ = glm::normalize(q);
-  ++change_count_;
+  mark_dirty();
 }
 Vec3 Transform::local_euler_angles() const { return euler_from_quat(local_rotation_); }
 void Transform::set_local_euler_angles(const Vec3& d) {
   local_rotation_ = quat_from_euler(d);
-  ++change_count_;
+  mark_dirty();
 }
 
 Transform* Transform::parent() const { return owner_->parent_ ? &owner_->parent_->transform_ : nullptr; }
 
-Mat4 Transform::local_to_world() const {
+Handle Transform::owner_handle() const { return owner_->handle(); }
+
+void Transform::mark_dirty() {
+  // A dirty transform's subtree is already dirty (and listed where watched): nothing to add.
+  if (dirty_) return;
+  dirty_ = true;
+  ++version_;
+  enqueue();
+  for (SceneObject* c : owner_->children_) c->transform_.mark_dirty();
+}
+
+void Transform::mark_reparented() {
+  reparented_ = true;
+  enqueue();
+  for (SceneObject* c : owner_->children_) c->transform_.mark_reparented();
+}
+
+// Computed as the uncached reads were (parent's matrix times the local one, rotations
+// multiplied and normalized, scales multiplied), so every pose comes out bit for bit the same.
+void Transform::update_world() const {
   Mat4 m = glm::translate(Mat4(1), local_position_) * glm::mat4_cast(local_rotation_) * glm::scale(Mat4(1), local_scale_);
-  if (Transform* p = parent()) return p->local_to_world() * m;
-  return m;
+  if (const Transform* p = parent()) {
+    if (p->dirty_) p->update_world();
+    world_ = p->world_ * m;
+    world_position_ = Vec3(p->world_ * Vec4(local_position_, 1));
+    world_rotation_ = glm::normalize(p->world_rotation_ * local_rotation_);
+    world_scale_ = p->world_scale_ * local_scale_;
+  } else {
+    world_ = m;
+    world_position_ = local_position_;
+    world_rotation_ = local_rotation_;
+    world_scale_ = local_scale_;
+  }
+  dirty_ = false;
+}
+
+void Transform::add_watch(MoveQueue& queue) {
+  watch_ = &queue;
+  ++watchers_;
+  // A clean pose now: later changes dirty it again and so reach the queue.
+  if (dirty_) update_world();
+}
+
+void Transform::remove_watch() {
+  if (watchers_ > 0 && --watchers_ == 0) watch_ = nullptr;
 }
 
 Mat4 Transform::world_to_local() const { return glm::inverse(local_to_world()); }
 
-Vec3 Transform::position() const {
-  if (Transform* p = parent()) return p->transform_point(local_position_);
-  return local_position_;
-}
-
 void Transform::set_position(const Vec3& pos) {
   if (Transform* p = parent()) local_position_ = p->inverse_transform_point(pos);
   else local_position_ = pos;
-  ++change_count_;
-}
-
-Quat Transform::rotation() const {
-  if (Transform* p = parent()) return glm::normalize(p->rotation() * local_rotation_);
-  return local_rotation_;
+  mark_dirty();
 }
 
 void Transform::set_rotation(const Quat& q) {
   if (Transform* p = parent()) local_rotation_ = glm::normalize(glm::inverse(p->rotation()) * q);
   else local_rotation_ = glm::normalize(q);
-  ++change_count_;
+  mark_dirty();
 }
 
 Vec3 Transform::euler_angles() const { return euler_from_quat(rotation()); }
 void Transform::set_euler_angles(const Vec3& d) { set_rotation(quat_from_euler(d)); }
-
-Vec3 Transform::lossy_scale() const {
-  if (Transform* p = parent()) return p->lossy_scale() * local_scale_;
-  return local_scale_;
-}
 
 Vec3 Transform::forward() const { return rotation() * vec3::forward; }
 Vec3 Transform::right() const { return rotation() * vec3::right; }
@@ -76,7 +102,7 @@ void Transform::rotate(const Vec3& euler, Space relative_to) {
   Quat q = quat_from_euler(euler);
   if (relative_to == Space::self) {
     local_rotation_ = glm::normalize(local_rotation_ * q);
-    ++change_count_;
+    mark_dirty();
   } else {
     set_rotation(q * rotation());
   }
@@ -86,7 +112,7 @@ void Transform::rotate(const Vec3& axis, float degrees, Space relative_to) {
   Quat q = angle_axis(degrees, axis);
   if (relative_to == Space::self) {
     local_rotation_ = glm::normalize(local_rotation_ * q);
-    ++change_count_;
+    mark_dirty();
   } else {
     set_rotation(q * rotation());
   }
@@ -129,6 +155,8 @@ void Transform::set_parent(Transform* new_parent, bool world_position_stays) {
   if (old) std::erase(old->children_, self);
   else std::erase(world.roots_, self);
   self->parent_ = np;
+  mark_dirty();
+  mark_reparented();
   if (np) {
     np->children_.push_back(self);
     // A template's parts stay out of the running scene and vice versa.
@@ -148,7 +176,7 @@ void Transform::set_parent(Transform* new_parent, bool world_position_stays) {
       local_scale_ = ws;
     }
   }
-  ++change_count_;
+  mark_dirty();
   std::vector<SceneObject*> changed;
   self->refresh_active(np ? np->active_in_hierarchy_ : true, changed);
   if (!changed.empty()) world.activate_tree(changed, self->active_in_hierarchy_);

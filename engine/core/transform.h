@@ -6,10 +6,18 @@
 
 #include "engine/core/fwd.h"
 #include "engine/core/math.h"
+#include "engine/core/object.h"
 
 namespace sl {
 
 enum class Space { world, self };
+
+// Objects whose world pose, parent or layer changed, for a service that keeps its own copy of
+// them (physics): a watched transform puts its object's handle here once, until the service
+// drains the list and calls Transform::drained() on each.
+struct MoveQueue {
+  std::vector<Handle> objects;
+};
 
 class Transform {
  public:
@@ -24,23 +32,33 @@ class Transform {
   const Vec3& local_scale() const { return local_scale_; }
   void set_local_position(const Vec3& p) {
     local_position_ = p;
-    ++change_count_;
+    mark_dirty();
   }
   void set_local_rotation(const Quat& q);
   void set_local_scale(const Vec3& s) {
     local_scale_ = s;
-    ++change_count_;
+    mark_dirty();
   }
   Vec3 local_euler_angles() const;
   void set_local_euler_angles(const Vec3& degrees);
 
-  Vec3 position() const;
+  // World pose; cached, and recomputed only after this transform or an ancestor changed.
+  Vec3 position() const {
+    if (dirty_) update_world();
+    return world_position_;
+  }
   void set_position(const Vec3& p);
-  Quat rotation() const;
+  Quat rotation() const {
+    if (dirty_) update_world();
+    return world_rotation_;
+  }
   void set_rotation(const Quat& q);
   Vec3 euler_angles() const;  // world, each in [0, 360)
   void set_euler_angles(const Vec3& degrees);
-  Vec3 lossy_scale() const;
+  Vec3 lossy_scale() const {
+    if (dirty_) update_world();
+    return world_scale_;
+  }
 
   Vec3 forward() const;
   Vec3 right() const;
@@ -55,7 +73,10 @@ class Transform {
   void rotate_around(const Vec3& point, const Vec3& axis, float degrees);
   void translate(const Vec3& delta, Space relative_to = Space::self);
 
-  Mat4 local_to_world() const;
+  const Mat4& local_to_world() const {
+    if (dirty_) update_world();
+    return world_;
+  }
   Mat4 world_to_local() const;
   Vec3 transform_point(const Vec3& p) const;
   Vec3 inverse_transform_point(const Vec3& p) const;
@@ -63,8 +84,22 @@ class Transform {
   Vec3 inverse_transform_direction(const Vec3& d) const;
   Vec3 transform_vector(const Vec3& v) const;     // rotation and scale
 
-  // Rises with every pose change of any transform; physics skips re-syncing while it stands still.
-  static uint64_t change_count() { return change_count_; }
+  // Rises whenever the world pose changes (this transform's or an ancestor's); equal versions
+  // mean an equal pose, so a cache of it stays good.
+  uint32_t world_version() const {
+    if (dirty_) update_world();
+    return version_;
+  }
+  // While watched (counted), moves, reparenting and layer changes put the object on `queue`.
+  void add_watch(MoveQueue& queue);
+  void remove_watch();
+  // The queue's owner took the object off its list; later changes list it again.
+  void drained() {
+    queued_ = false;
+    reparented_ = false;
+  }
+  // Whether the parent changed since the object was last drained from a MoveQueue.
+  bool reparented() const { return reparented_; }
 
   Transform* parent() const;
   // Reparents; with world_position_stays the world pose is kept, else the local one.
@@ -83,11 +118,33 @@ class Transform {
   friend class SceneObject;
   friend class World;
   friend class SceneLoader;
+  // A local value changed: this world pose and every descendant's go stale.
+  void mark_dirty();
+  void update_world() const;
+  void enqueue() {
+    if (watch_ && !queued_) {
+      queued_ = true;
+      watch_->objects.push_back(owner_handle());
+    }
+  }
+  Handle owner_handle() const;
+  void mark_reparented();
+
   SceneObject* owner_;
   Vec3 local_position_{0};
   Quat local_rotation_{1, 0, 0, 0};
   Vec3 local_scale_{1};
-  inline static uint64_t change_count_ = 0;
+  // The world pose, valid while !dirty_. A dirty transform's descendants are all dirty too.
+  mutable Mat4 world_{1};
+  mutable Vec3 world_position_{0};
+  mutable Quat world_rotation_{1, 0, 0, 0};
+  mutable Vec3 world_scale_{1};
+  mutable bool dirty_ = true;
+  bool queued_ = false;
+  bool reparented_ = false;
+  uint16_t watchers_ = 0;
+  uint32_t version_ = 1;
+  MoveQueue* watch_ = nullptr;
 };
 
 }  // namespace sl

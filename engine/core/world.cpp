@@ -91,7 +91,9 @@ SceneObject& World::create_object(std::string name, SceneObject* parent) {
 
 void World::index_component(Component& c) {
   components_.push_back(c.handle());
+  if (c.wants_frame_hooks()) frame_components_.push_back(c.handle());
   pending_start_.push_back(c.handle());
+  c.joined_world();
 }
 
 void World::on_component_added(Component& c) {
@@ -317,6 +319,7 @@ void World::flush_destroyed() {
   }
   if (any_freed) {
     std::erase_if(components_, [](Handle h) { return !object_table::get(h); });
+    std::erase_if(frame_components_, [](Handle h) { return !object_table::get(h); });
     std::erase_if(pending_start_, [](Handle h) { return !object_table::get(h); });
   }
 }
@@ -685,8 +688,8 @@ void World::fixed_step() {
   input_.begin_fixed_step();
   run_starts();
   for (auto& s : services_) note_running("before_fixed_step", s->name()), s->before_fixed_step();
-  std::vector<Handle> walk = components_;
-  for (Handle h : walk) {
+  walk_ = frame_components_;
+  for (Handle h : walk_) {
     auto* c = static_cast<Component*>(object_table::get(h));
     if (c && c->started_ && c->enabled_ && c->object().active_in_hierarchy() && !c->is_destroying())
       note_running("fixed_update", c->type().name.c_str()), c->fixed_update();
@@ -715,16 +718,16 @@ void World::step(float real_delta) {
   input_.end_fixed_steps();
 
   run_starts();
-  std::vector<Handle> walk = components_;
-  for (Handle h : walk) {
+  walk_ = frame_components_;
+  for (Handle h : walk_) {
     auto* c = static_cast<Component*>(object_table::get(h));
     if (c && c->started_ && c->enabled_ && c->object().active_in_hierarchy() && !c->is_destroying())
       note_running("update", c->type().name.c_str()), c->update();
   }
   run_routines();
   for (auto& s : services_) note_running("after_update", s->name()), s->after_update();
-  walk = components_;
-  for (Handle h : walk) {
+  walk_ = frame_components_;
+  for (Handle h : walk_) {
     auto* c = static_cast<Component*>(object_table::get(h));
     if (c && c->started_ && c->enabled_ && c->object().active_in_hierarchy() && !c->is_destroying())
       note_running("late_update", c->type().name.c_str()), c->late_update();

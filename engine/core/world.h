@@ -117,6 +117,14 @@ class World {
   SceneObject* find_path(std::string_view path) const;
   // The unique path of an object: repeated sibling names get "#2", "#3"... in creation order.
   std::string path_of(const SceneObject& object) const;
+  // Calls fn(Component&) for every component of the running scene's active objects, in the order
+  // find_components gives, without building a list (renderers walk the scene once a frame).
+  template <class F> void for_each_component(F&& fn) const {
+    for (auto& o : owned_)
+      if (o->active_in_hierarchy_)
+        for (auto& c : o->components_)
+          if (!c->destroying_) fn(*c);
+  }
   // Every live object of the running scene in hierarchy order (roots by creation).
   std::vector<SceneObject*> all_objects() const;
   const std::vector<SceneObject*>& roots() const { return roots_; }
@@ -233,6 +241,8 @@ class World {
   std::vector<std::unique_ptr<SceneObject>> owned_;  // creation order
   std::vector<SceneObject*> roots_;                  // running-scene roots, creation order
   std::vector<Handle> components_;                   // every component in creation order
+  std::vector<Handle> frame_components_;             // those with frame hooks, same order
+  std::vector<Handle> walk_;                         // snapshot of a frame walk, kept to reuse
   std::vector<Handle> pending_start_;
   std::vector<Handle> destroy_queue_;                // objects and components
   struct DelayedDestroy {

@@ -1,7 +1,8 @@
 #pragma once
-// Colliders: shapes on scene objects. They follow their object's world pose (position, rotation,
-// lossy scale) before every query and step; disabled ones and those on inactive objects are out
-// of the physics world.
+// Colliders: shapes on scene objects. They follow their object's world pose (position, rotation)
+// before every query and step, and their fields and lossy scale at the next step; only those
+// that moved or changed are pushed again. Disabled ones and those on inactive objects are out of
+// the physics world.
 #include <string>
 #include <vector>
 

@@ -63,6 +63,15 @@ struct Proxy {
   uint64_t group = 0;
 };
 
+// The fields a shape was built from, so a change made by the game is noticed without a copy.
+struct ShapeKey {
+  Collider::Kind kind = Collider::Kind::box;
+  bool trigger = false;
+  Vec3 center{0};
+  Vec3 scale{1};
+  Vec3 dims{0};  // box size; sphere (radius); capsule (radius, height, direction)
+};
+
 struct ColliderSlot {
   Collider* c = nullptr;
   uint64_t order = 0;  // registration order, ties after serials
@@ -70,7 +79,9 @@ struct ColliderSlot {
   std::vector<btScalar> mesh_vertices;
   std::vector<int> mesh_indices;
   std::unique_ptr<btTriangleIndexVertexArray> mesh_iface;
-  std::vector<float> sig;  // the fields the shape was built from
+  ShapeKey key;
+  std::unique_ptr<TriangleMesh> mesh;  // a mesh collider's triangles as built
+  Vec3 scale{1};                       // lossy scale at the last pose read
   std::unique_ptr<btCollisionObject> own;
   bool own_in_world = false;
   Proxy proxy;
@@ -90,6 +101,7 @@ struct BodySlot {
   std::unique_ptr<btRigidBody> body;
   Proxy proxy;
   std::vector<ColliderSlot*> children;
+  std::vector<ColliderSlot*> riders;  // triggers in the world on their own objects, moving with it
   bool in_world = false;
   bool mass_dirty = true;
   // Field values last pushed to Bullet, so changes made by the game are noticed.
@@ -98,6 +110,7 @@ struct BodySlot {
   Vec3 velocity{0}, angular_velocity{0};
   Vec3 pos{0};
   Quat rot{1, 0, 0, 0};
+  uint32_t version = 0;   // the transform's world version when pos and rot were last compared
   Vec3 step_velocity{0};  // before the last step, for collision reports
   std::optional<Vec3> move_pos;
   std::optional<Quat> move_rot;
@@ -128,6 +141,7 @@ using detail::ColliderSlot;
 using detail::MergedSet;
 using detail::Proxy;
 using detail::ProxyKind;
+using detail::ShapeKey;
 
 namespace {
 
@@ -191,6 +205,7 @@ struct Physics::Impl {
   std::vector<Event> events;
   std::vector<std::function<void()>> deferred;
   bool* in_callbacks = nullptr;
+  uint64_t* pose_reads = nullptr;
   std::unordered_map<Handle, uint64_t> groups;  // rigidbody -> collision group
   struct Link {
     Ref<Rigidbody> child, parent;
@@ -200,8 +215,33 @@ struct Physics::Impl {
     bool in_world = false;
   };
   std::vector<Link> links;
+  // Objects whose colliders moved, changed parent or layer since the last sync.
+  MoveQueue moves;
+  std::vector<BodySlot*> step_order;  // reused by every step
+  std::vector<ColliderSlot*> drained, rehost;  // reused by every sync
+  // Bodies whose pose was re-read after a step: their compounds' children are compared again.
+  std::vector<BodySlot*> bodies_reread;
 
   // ---- shapes
+
+  static ShapeKey key_of(const Collider& c, const Vec3& scale) {
+    ShapeKey k;
+    k.kind = c.kind();
+    k.trigger = c.is_trigger;
+    k.center = c.center;
+    k.scale = scale;
+    switch (k.kind) {
+      case Collider::Kind::box: k.dims = static_cast<const BoxCollider&>(c).size; break;
+      case Collider::Kind::sphere: k.dims.x = static_cast<const SphereCollider&>(c).radius; break;
+      case Collider::Kind::capsule: {
+        auto& cap = static_cast<const CapsuleCollider&>(c);
+        k.dims = Vec3(cap.radius, cap.height, float(cap.direction));
+        break;
+      }
+      case Collider::Kind::mesh: break;
+    }
+    return k;
+  }
 
   static std::vector<float> signature(const Collider& c, const Vec3& scale) {
     std::vector<float> s{float(int(c.kind())), c.center.x, c.center.y, c.center.z, scale.x, scale.y, scale.z, c.is_trigger ? 1.0f : 0.0f};
@@ -279,7 +319,10 @@ struct Physics::Impl {
   // ---- own objects
 
   void own_out(ColliderSlot& s) {
-    if (s.own_in_world) dyn.removeCollisionObject(s.own.get());
+    if (s.own_in_world) {
+      dyn.removeCollisionObject(s.own.get());
+      if (s.proxy.body) std::erase(s.proxy.body->riders, &s);
+    }
     s.own_in_world = false;
   }
 
@@ -299,10 +342,13 @@ struct Physics::Impl {
     int flags = rides_on ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (s.c->is_trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o.setCollisionFlags(flags);
-    if (rides_on) o.setActivationState(DISABLE_DEACTIVATION);
+    // A static object never needs Bullet's per-step box update (a move updates it here), so it
+    // rests as Bullet's own static bodies do; moving ones stay awake.
+    o.forceActivationState(rides_on ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     o.setWorldTransform(bt_pose(s.pos, s.rot));
     dyn.addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     s.own_in_world = true;
+    if (rides_on) rides_on->riders.push_back(&s);
   }
 
   // ---- bodies
@@ -408,11 +454,12 @@ struct Physics::Impl {
     }
   }
 
-  void read_pose(ColliderSlot& s, Vec3& scale) {
+  void read_pose(ColliderSlot& s) {
+    ++*pose_reads;
     const Transform& t = s.c->transform();
     s.rot = t.rotation();
-    scale = t.lossy_scale();
-    s.pos = t.position() + s.rot * (s.c->center * scale);
+    s.scale = t.lossy_scale();
+    s.pos = t.position() + s.rot * (s.c->center * s.scale);
     s.layer = s.c->object().layer();
   }
 
@@ -473,6 +520,7 @@ struct Physics::Impl {
     m.proxy.layer = m.layer;
     m.object->setCollisionShape(m.shape.get());
     m.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    m.object->forceActivationState(ISLAND_SLEEPING);
     m.object->setUserPointer(&m.proxy);
     m.object->setWorldTransform(btTransform::getIdentity());
     dyn.addCollisionObject(m.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
@@ -485,6 +533,7 @@ struct Physics::Impl {
     m.solid_proxy.layer = m.layer;
     m.solid_object->setCollisionShape(m.solid.get());
     m.solid_object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    m.solid_object->forceActivationState(ISLAND_SLEEPING);
     m.solid_object->setUserPointer(&m.solid_proxy);
     dyn.addCollisionObject(m.solid_object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   }
@@ -544,14 +593,30 @@ struct Physics::Impl {
 // ---------------------------------------------------------------- Physics
 
 namespace {
+
+// Searched from the back: a World tears down newest first, so that stays linear overall.
+template <class T>
+void erase_slot(std::vector<std::unique_ptr<T>>& list, T* slot) {
+  auto it = std::find_if(list.rbegin(), list.rend(), [&](auto& p) { return p.get() == slot; });
+  if (it != list.rend()) list.erase(std::next(it).base());
+}
+
+void remember_shape(ColliderSlot& s) {
+  s.key = Physics::Impl::key_of(*s.c, s.scale);
+  if (s.key.kind == Collider::Kind::mesh) s.mesh = std::make_unique<TriangleMesh>(static_cast<const MeshCollider&>(*s.c).mesh);
+  else s.mesh.reset();
+}
+
 sl::ServiceRegistration physics_registration(100, [](World& w) { return std::make_unique<Physics>(w); });
 }
 
 Physics::Physics(World& world) : world_(world), impl_(std::make_unique<Impl>()) {
   impl_->filter.physics = this;
   impl_->in_callbacks = &in_callbacks_;
+  impl_->pose_reads = &pose_reads_;
   impl_->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&impl_->filter);
   impl_->dyn.setGravity(bt(gravity_));
+  impl_->dyn.setForceUpdateAllAabbs(false);
 }
 
 Physics::~Physics() {
@@ -559,6 +624,7 @@ Physics::~Physics() {
   impl_->unmerge_all();
   for (auto& s : impl_->colliders) {
     impl_->own_out(*s);
+    s->c->transform().remove_watch();
     s->c->slot_ = nullptr;
   }
   for (auto& b : impl_->bodies) {
@@ -598,10 +664,10 @@ void Physics::add_collider(Collider& c) {
   s.c = &c;
   s.order = impl_->next_order++;
   c.slot_ = &s;
-  Vec3 scale;
-  impl_->read_pose(s, scale);
-  s.sig = Impl::signature(c, scale);
-  Impl::build_shape(s, scale);
+  c.transform().add_watch(impl_->moves);
+  impl_->read_pose(s);
+  remember_shape(s);
+  Impl::build_shape(s, s.scale);
   impl_->colliders.push_back(std::move(slot));
   impl_->attach(s);
 }
@@ -640,19 +706,45 @@ Vec3 body_velocity(Collider* c) {
   return rb && rb->slot() ? rb->slot()->step_velocity : Vec3(0);
 }
 
-void reattach_all(Impl& im) {
-  for (auto& sp : im.colliders) {
-    ColliderSlot& s = *sp;
-    BodySlot* want = im.wanted_host(s);
-    bool ok = (s.c->is_trigger || !want) ? (!s.host && s.proxy.body == want && (s.own_in_world || s.merged) && !(want && s.merged))
-                                         : s.host == want;
-    if (ok) continue;
-    im.detach(s);
-    im.attach(s);
-  }
+// Moves a collider to the body that should carry it now (its own, an ancestor's, or none).
+void check_host(Impl& im, ColliderSlot& s) {
+  BodySlot* want = im.wanted_host(s);
+  bool ok = (s.c->is_trigger || !want) ? (!s.host && s.proxy.body == want && (s.own_in_world || s.merged) && !(want && s.merged))
+                                       : s.host == want;
+  if (ok) return;
+  im.detach(s);
+  im.attach(s);
+}
+
+void rebuild_dirty_merges(Impl& im) {
   for (auto& [layer, m] : im.merged)
     if (m->dirty) im.rebuild(*m);
+}
+
+void reattach_all(Impl& im) {
+  for (auto& sp : im.colliders) check_host(im, *sp);
+  rebuild_dirty_merges(im);
   im.attach_dirty = false;
+}
+
+bool registered_first(const ColliderSlot* a, const ColliderSlot* b) { return a->order < b->order; }
+
+void collect_below(SceneObject& root, std::vector<ColliderSlot*>& out) {
+  for (auto& c : root.components())
+    if (c->type().is_a(Collider::static_type()))
+      if (ColliderSlot* s = static_cast<Collider&>(*c).slot()) out.push_back(s);
+  Transform& t = root.transform();
+  for (size_t i = 0; i < t.child_count(); ++i) collect_below(t.child(i)->object(), out);
+}
+
+// Only colliders at or below a body's object can change carrier when it comes or goes. They
+// join compounds in registration order, as a walk over every collider would take them, so a
+// body's shape (and its inertia) sums its parts in the same order.
+void reattach_below(Impl& im, SceneObject& root) {
+  std::vector<ColliderSlot*> below;
+  collect_below(root, below);
+  std::sort(below.begin(), below.end(), registered_first);
+  for (ColliderSlot* s : below) check_host(im, *s);
 }
 
 void update_links(Impl& im) {
@@ -685,16 +777,91 @@ void update_links(Impl& im) {
 }
 
 // Lossy scale picks up rounding as bodies turn; only a real change rebuilds the shape.
-bool same_signature(const std::vector<float>& a, const std::vector<float>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::abs(a[i] - b[i]) > 1e-5f * std::max(1.0f, std::abs(b[i]))) return false;
-  return true;
+bool close(float a, float b) { return std::abs(a - b) <= 1e-5f * std::max(1.0f, std::abs(b)); }
+bool close(const Vec3& a, const Vec3& b) { return close(a.x, b.x) && close(a.y, b.y) && close(a.z, b.z); }
+bool same_key(const ShapeKey& a, const ShapeKey& b) {
+  if (a.kind != b.kind || a.trigger != b.trigger) return false;
+  if (a.center == b.center && a.scale == b.scale && a.dims == b.dims) return true;  // the usual case, cheaply
+  return close(a.center, b.center) && close(a.scale, b.scale) && close(a.dims, b.dims);
+}
+
+bool same_shape(const ColliderSlot& s) {
+  if (!same_key(Impl::key_of(*s.c, s.scale), s.key)) return false;
+  return s.key.kind != Collider::Kind::mesh || (s.mesh && *s.mesh == static_cast<const MeshCollider&>(*s.c).mesh);
+}
+
+// Reads a collider's pose and layer and pushes what changed into Bullet.
+void sync_pose(Impl& im, ColliderSlot& s) {
+  Vec3 old_pos = s.pos;
+  Quat old_rot = s.rot;
+  int old_layer = s.layer;
+  im.read_pose(s);
+  bool moved = !near(old_pos, s.pos) || !near(old_rot, s.rot);
+  if (s.merged) {
+    if (moved || s.layer != old_layer) {
+      im.detach(s);  // it leaves the merged mesh for good
+      im.attach(s);
+    }
+  } else if (BodySlot* b = s.host) {
+    btCompoundShape& c = b->compound;
+    for (int i = 0; i < c.getNumChildShapes(); ++i)
+      if (c.getChildShape(i) == s.shape.get()) {
+        btTransform want = im.child_pose(*b, s);
+        const btTransform& have = c.getChildTransform(i);
+        if ((want.getOrigin() - have.getOrigin()).length2() > 1e-10f || !near(slq(want.getRotation()), slq(have.getRotation()))) {
+          c.updateChildTransform(i, want, true);
+          b->mass_dirty = true;
+          if (b->in_world) im.dyn.updateSingleAabb(b->body.get());
+        }
+        break;
+      }
+  } else if (s.layer != old_layer && s.own_in_world) {
+    BodySlot* rides = s.proxy.body;
+    im.own_out(s);
+    im.own_in(s, rides);
+  } else if (moved && s.own) {
+    s.own->setWorldTransform(bt_pose(s.pos, s.rot));
+    if (s.own_in_world) im.dyn.updateSingleAabb(s.own.get());
+  }
+}
+
+// Colliders whose objects moved (or changed parent or layer) since the last sync; the rest
+// stand where Bullet already has them. They are pushed in registration order, as a walk over
+// every collider would push them, so Bullet's trees and pair lists grow the same way.
+void drain_moves(Impl& im) {
+  std::vector<Handle>& list = im.moves.objects;
+  if (list.empty() && im.bodies_reread.empty()) return;
+  std::vector<ColliderSlot*>& moved = im.drained;
+  std::vector<ColliderSlot*>& rehost = im.rehost;
+  moved.clear();
+  rehost.clear();
+  for (BodySlot* b : im.bodies_reread) moved.insert(moved.end(), b->children.begin(), b->children.end());
+  im.bodies_reread.clear();
+  for (Handle h : list) {
+    auto* o = static_cast<SceneObject*>(object_table::get(h));
+    if (!o) continue;
+    Transform& t = o->transform();
+    bool reparented = t.reparented();
+    t.drained();
+    for (auto& c : o->components()) {
+      if (!c->type().is_a(Collider::static_type())) continue;
+      ColliderSlot* s = static_cast<Collider&>(*c).slot();
+      if (!s) continue;
+      moved.push_back(s);
+      if (reparented) rehost.push_back(s);
+    }
+  }
+  list.clear();
+  std::sort(rehost.begin(), rehost.end(), registered_first);
+  for (ColliderSlot* s : rehost) check_host(im, *s);
+  std::sort(moved.begin(), moved.end(), registered_first);
+  moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+  for (ColliderSlot* s : moved) sync_pose(im, *s);
 }
 
 // Pushes objects' poses (and, when full, the reflected fields) into Bullet.
 void sync(Impl& im, bool full) {
-  if (full || im.attach_dirty) reattach_all(im);
+  if (im.attach_dirty) reattach_all(im);
   for (auto& bp : im.bodies) {
     BodySlot& b = *bp;
     Rigidbody& rb = *b.rb;
@@ -733,6 +900,9 @@ void sync(Impl& im, bool full) {
         b.angular_velocity = rb.angular_velocity;
       }
     }
+    uint32_t version = t.world_version();
+    if (version == b.version && !teleported) continue;
+    b.version = version;
     Vec3 pos = t.position();
     Quat rot = t.rotation();
     if (!near(pos, b.pos) || !near(rot, b.rot) || teleported) {
@@ -748,51 +918,17 @@ void sync(Impl& im, bool full) {
       if (b.in_world) im.dyn.updateSingleAabb(b.body.get());
     }
   }
-  for (auto& sp : im.colliders) {
-    ColliderSlot& s = *sp;
-    Vec3 old_pos = s.pos;
-    Quat old_rot = s.rot;
-    int old_layer = s.layer;
-    Vec3 scale;
-    im.read_pose(s, scale);
-    bool moved = !near(old_pos, s.pos) || !near(old_rot, s.rot);
-    if (full) {
-      std::vector<float> sig = Impl::signature(*s.c, scale);
-      if (!same_signature(sig, s.sig)) {
-        s.sig = std::move(sig);
-        im.detach(s);
-        Impl::build_shape(s, scale);
-        im.attach(s);
-        continue;
-      }
+  drain_moves(im);
+  if (full)
+    for (auto& sp : im.colliders) {
+      ColliderSlot& s = *sp;
+      if (same_shape(s)) continue;
+      im.read_pose(s);  // the centre is part of the pose
+      remember_shape(s);
+      im.detach(s);
+      Impl::build_shape(s, s.scale);
+      im.attach(s);
     }
-    if (s.merged) {
-      if (moved || s.layer != old_layer) {
-        im.detach(s);  // it leaves the merged mesh for good
-        im.attach(s);
-      }
-    } else if (BodySlot* b = s.host) {
-      btCompoundShape& c = b->compound;
-      for (int i = 0; i < c.getNumChildShapes(); ++i)
-        if (c.getChildShape(i) == s.shape.get()) {
-          btTransform want = im.child_pose(*b, s);
-          const btTransform& have = c.getChildTransform(i);
-          if ((want.getOrigin() - have.getOrigin()).length2() > 1e-10f || !near(slq(want.getRotation()), slq(have.getRotation()))) {
-            c.updateChildTransform(i, want, true);
-            b->mass_dirty = true;
-            if (b->in_world) im.dyn.updateSingleAabb(b->body.get());
-          }
-          break;
-        }
-    } else if (s.layer != old_layer && s.own_in_world) {
-      BodySlot* rides = s.proxy.body;
-      im.own_out(s);
-      im.own_in(s, rides);
-    } else if (moved && s.own) {
-      s.own->setWorldTransform(bt_pose(s.pos, s.rot));
-      if (s.own_in_world) im.dyn.updateSingleAabb(s.own.get());
-    }
-  }
   for (auto& [layer, m] : im.merged)
     if (m->dirty) im.rebuild(*m);
   if (full) {
@@ -1049,11 +1185,12 @@ void Physics::remove_collider(Collider& c, bool report) {
   if (!c.slot_) return;
   if (report && defer_in_callbacks(c, "collider", false)) return;
   ColliderSlot* s = c.slot_;
+  c.transform().remove_watch();
   std::vector<Event> exits;
   impl_->forget_pairs(s, exits);
   impl_->detach(*s);
   c.slot_ = nullptr;
-  std::erase_if(impl_->colliders, [&](auto& p) { return p.get() == s; });
+  erase_slot(impl_->colliders, s);
   for (auto& [layer, m] : impl_->merged)
     if (m->dirty) impl_->rebuild(*m);
   // The leaving collider still exists here, so its partners hear the exit at once.
@@ -1087,20 +1224,22 @@ void Physics::add_body(Rigidbody& rb) {
   rb.slot_ = &b;
   impl_->bodies.push_back(std::move(slot));
   impl_->apply_gravity(b);
-  reattach_all(*impl_);
+  reattach_below(*impl_, rb.object());
+  rebuild_dirty_merges(*impl_);
 }
 
 void Physics::remove_body(Rigidbody& rb, bool report) {
   if (!rb.slot_) return;
   if (report && defer_in_callbacks(rb, "Rigidbody", false)) return;
   BodySlot* b = rb.slot_;
-  std::vector<ColliderSlot*> moved;
-  for (auto& s : impl_->colliders)
-    if (s->host == b || s->proxy.body == b) {
-      impl_->detach(*s);
-      s->proxy.body = nullptr;
-      moved.push_back(s.get());
-    }
+  // What it carried (its compound's colliders and the triggers riding on it) finds a new carrier.
+  std::vector<ColliderSlot*> moved = b->children;
+  moved.insert(moved.end(), b->riders.begin(), b->riders.end());
+  std::sort(moved.begin(), moved.end(), registered_first);
+  for (ColliderSlot* s : moved) {
+    impl_->detach(*s);
+    s->proxy.body = nullptr;
+  }
   impl_->body_out(*b);
   for (auto& l : impl_->links)
     if (l.cs == b || l.ps == b) {
@@ -1110,9 +1249,10 @@ void Physics::remove_body(Rigidbody& rb, bool report) {
       l.cs = l.ps = nullptr;
     }
   rb.slot_ = nullptr;
-  std::erase_if(impl_->bodies, [&](auto& p) { return p.get() == b; });
+  std::erase(impl_->bodies_reread, b);
+  erase_slot(impl_->bodies, b);
   for (ColliderSlot* s : moved) impl_->attach(*s);
-  reattach_all(*impl_);
+  rebuild_dirty_merges(*impl_);
 }
 
 void Physics::set_collision_group(Rigidbody& rb, uint64_t group) {
@@ -1123,8 +1263,7 @@ void Physics::set_collision_group(Rigidbody& rb, uint64_t group) {
       impl_->body_out(*b);
       impl_->body_in(*b);
     }
-    for (auto& s : impl_->colliders)
-      if (s->proxy.body == b) s->proxy.group = group;
+    for (ColliderSlot* s : b->riders) s->proxy.group = group;
   }
 }
 
@@ -1137,16 +1276,11 @@ void Physics::link_bodies(Rigidbody& child, Rigidbody& parent) {
   impl_->links.push_back(std::move(l));
 }
 
-void Physics::ensure_synced() {
-  if (Transform::change_count() == synced_changes_ && !impl_->attach_dirty) return;
-  sync(*impl_, false);
-  synced_changes_ = Transform::change_count();
-}
+// Between steps a query pushes only what moved: bodies (few) are compared by transform
+// version, colliders come from the move queue.
+void Physics::ensure_synced() { sync(*impl_, false); }
 
-void Physics::sync_transforms() {
-  sync(*impl_, true);
-  synced_changes_ = Transform::change_count();
-}
+void Physics::sync_transforms() { sync(*impl_, true); }
 
 void Physics::fixed_step(float dt) {
   sync_transforms();
@@ -1164,7 +1298,8 @@ void Physics::fixed_step(float dt) {
   }
   impl_->dyn.stepSimulation(dt, 0, dt);
   // Parents first, so children's world poses land where Bullet put them.
-  std::vector<BodySlot*> order;
+  std::vector<BodySlot*>& order = impl_->step_order;
+  order.clear();
   for (auto& bp : impl_->bodies)
     if (bp->in_world) order.push_back(bp.get());
   std::stable_sort(order.begin(), order.end(), [](BodySlot* x, BodySlot* y) { return depth_of(x->rb->object()) < depth_of(y->rb->object()); });
@@ -1175,8 +1310,13 @@ void Physics::fixed_step(float dt) {
       b->rb->transform().set_rotation(slq(t.getRotation()));
     }
   for (BodySlot* b : order) {
-    b->pos = b->rb->transform().position();
-    b->rot = b->rb->transform().rotation();
+    Vec3 pos = b->rb->transform().position();
+    Quat rot = b->rb->transform().rotation();
+    // Children's poses in the compound are relative to this; a change of even a rounding error
+    // is compared again at the next sync, as the children themselves would be.
+    if (pos != b->pos || rot != b->rot) impl_->bodies_reread.push_back(b);
+    b->pos = pos;
+    b->rot = rot;
     b->rb->velocity = b->velocity = sl3(b->body->getLinearVelocity());
     b->rb->angular_velocity = b->angular_velocity = sl3(b->body->getAngularVelocity());
   }

@@ -53,8 +53,12 @@ class Physics final : public Service {
   bool merge_static() const { return merge_static_; }
   void set_merge_static(bool on);
   int merged_collider_count() const;
-  // Pushes every collider's pose and fields into the world now (queries and steps do it anyway).
+  // Pushes what changed into the world now: moved colliders' poses, every body's fields and
+  // every collider's shape fields (steps do it anyway; queries push poses only).
   void sync_transforms();
+  // How many times a collider's pose was read back from its object since the service began;
+  // colliders that did not move are never read again (tests and benches watch it).
+  uint64_t collider_pose_reads() const { return pose_reads_; }
   // True while contacts are being delivered: the world cannot change then.
   bool in_callbacks() const { return in_callbacks_; }
 
@@ -95,7 +99,7 @@ class Physics final : public Service {
   uint32_t ignore_[32] = {};  // bit b of ignore_[a]: layers a and b do not collide
   bool merge_static_ = false;
   bool in_callbacks_ = false;
-  uint64_t synced_changes_ = ~uint64_t(0);
+  uint64_t pose_reads_ = 0;
 };
 
 }  // namespace sl

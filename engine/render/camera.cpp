@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/render/render_settings.h"
 
 namespace sl {
 
@@ -22,18 +25,62 @@ void Camera::reflect(TypeBuilder<Camera>& t) {
   t.field("orthographic_size", &Camera::orthographic_size);
 }
 
+namespace {
+
+std::vector<Handle>* camera_list(World& world) {
+  RenderSettings* rs = world.service<RenderSettings>();
+  return rs ? &rs->cameras() : nullptr;
+}
+
+// A listed camera that a walk over the scene would find: alive, on an active object, not being
+// destroyed itself; and enabled.
+Camera* live_camera(Handle h) {
+  auto* c = static_cast<Camera*>(static_cast<Component*>(object_table::get(h)));
+  if (!c || !c->enabled() || !c->object().active_in_hierarchy()) return nullptr;
+  if (c->is_destroying() && !c->object().is_destroying()) return nullptr;
+  return c;
+}
+
+}  // namespace
+
+void Camera::joined_world() {
+  std::vector<Handle>* list = camera_list(world());
+  if (!list) return;
+  std::erase_if(*list, [](Handle h) { return !object_table::get(h); });
+  // In the objects' creation order, as a walk over the scene meets them.
+  uint64_t serial = object().serial();
+  auto at = std::find_if(list->begin(), list->end(), [&](Handle h) {
+    return static_cast<Component*>(object_table::get(h))->object().serial() > serial;
+  });
+  list->insert(at, handle());
+}
+
 Camera* Camera::main(World& world) {
-  for (Camera* c : world.find_components<Camera>())
-    if (c->enabled() && c->object().compare_tag("MainCamera")) return c;
+  if (std::vector<Handle>* list = camera_list(world))
+    for (Handle h : *list)
+      if (Camera* c = live_camera(h); c && c->object().compare_tag("MainCamera")) return c;
   return nullptr;
+}
+
+void Camera::all(World& world, std::vector<Camera*>& out) {
+  out.clear();
+  if (std::vector<Handle>* list = camera_list(world))
+    for (Handle h : *list)
+      if (Camera* c = live_camera(h)) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 }
 
 std::vector<Camera*> Camera::all(World& world) {
   std::vector<Camera*> out;
-  for (Camera* c : world.find_components<Camera>())
-    if (c->enabled()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  all(world, out);
   return out;
+}
+
+bool Camera::any_sees(World& world, int layer, const Bounds& b) {
+  if (std::vector<Handle>* list = camera_list(world))
+    for (Handle h : *list)
+      if (Camera* c = live_camera(h); c && c->sees_layer(layer) && c->can_see(b)) return true;
+  return false;
 }
 
 namespace {
@@ -129,12 +176,28 @@ Ray Camera::screen_point_to_ray(const Vec2& s) const {
   return viewport_point_to_ray({(s.x - pixel_x()) / pixel_width(), (s.y - pixel_y()) / pixel_height()});
 }
 
-bool Camera::can_see(const Bounds& b) const {
-  // Planes of the clip volume (Gribb and Hartmann); a box is out when it lies wholly behind one.
+const Vec4* Camera::clip_planes() const {
+  PlaneKey key{transform().world_version(), field_of_view, near_clip_plane, far_clip_plane, orthographic_size, rect,
+               world().screen_width(), world().screen_height(), orthographic};
+  if (key == plane_key_) return planes_;
+  plane_key_ = key;
+  // Planes of the clip volume (Gribb and Hartmann).
   const Mat4 m = projection_matrix() * view_matrix();
   auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
-  const Vec4 planes[6] = {row(3) + row(0), row(3) - row(0), row(3) + row(1), row(3) - row(1), row(3) + row(2), row(3) - row(2)};
-  for (const Vec4& p : planes) {
+  planes_[0] = row(3) + row(0);
+  planes_[1] = row(3) - row(0);
+  planes_[2] = row(3) + row(1);
+  planes_[3] = row(3) - row(1);
+  planes_[4] = row(3) + row(2);
+  planes_[5] = row(3) - row(2);
+  return planes_;
+}
+
+bool Camera::can_see(const Bounds& b) const {
+  // A box is out when it lies wholly behind one plane.
+  const Vec4* planes = clip_planes();
+  for (int i = 0; i < 6; ++i) {
+    const Vec4& p = planes[i];
     const Vec3 n(p);
     const float reach = glm::dot(glm::abs(n), b.extents);
     if (glm::dot(n, b.center) + p.w + reach < 0) return false;

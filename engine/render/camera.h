@@ -27,6 +27,7 @@ class Camera : public Component {
  public:
   static void reflect(TypeBuilder<Camera>& t);
   bool wants_frame_hooks() const override { return false; }
+  void joined_world() override;
 
   float field_of_view = 60;         // vertical, degrees, perspective only
   float near_clip_plane = 0.3f;     // metres in front of the camera
@@ -43,6 +44,10 @@ class Camera : public Component {
   static Camera* main(World& world);
   // Every enabled camera on an active object, by depth (ties in creation order).
   static std::vector<Camera*> all(World& world);
+  // The same into `out` (cleared first), for callers that keep the buffer from frame to frame.
+  static void all(World& world, std::vector<Camera*>& out);
+  // Whether any enabled camera whose mask takes `layer` sees the world box.
+  static bool any_sees(World& world, int layer, const Bounds& world_bounds);
 
   // The viewport in pixels: its left/bottom corner and size (at least 1 each way).
   float pixel_x() const;
@@ -67,13 +72,27 @@ class Camera : public Component {
   Ray screen_point_to_ray(const Vec2& screen) const;
   Ray viewport_point_to_ray(const Vec2& viewport) const;
 
-  // Whether a world box touches the view volume (between the clip planes).
+  // Whether a world box touches the view volume (between the clip planes). The planes are
+  // computed once and kept until the camera, its fields or the screen change.
   bool can_see(const Bounds& world_bounds) const;
   // Whether objects on `layer` (0..31) pass the culling mask.
   bool sees_layer(int layer) const { return layer >= 0 && layer < 32 && ((unsigned(culling_mask) >> layer) & 1u); }
 
  private:
   Vec3 viewport_to_camera(const Vec3& viewport) const;
+  const Vec4* clip_planes() const;
+
+  // What the clip planes were computed from; any difference computes them again.
+  struct PlaneKey {
+    uint32_t pose = 0;  // transform world version; 0 = never computed
+    float fov = 0, near_clip = 0, far_clip = 0, ortho_size = 0;
+    Vec4 rect{0};
+    int screen_w = 0, screen_h = 0;
+    bool ortho = false;
+    bool operator==(const PlaneKey&) const = default;
+  };
+  mutable PlaneKey plane_key_;
+  mutable Vec4 planes_[6];
 };
 
 }  // namespace sl

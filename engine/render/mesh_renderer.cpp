@@ -64,10 +64,7 @@ Bounds MeshRenderer::bounds() const {
 
 bool MeshRenderer::is_visible() const {
   if (!mesh || !is_active_and_enabled()) return false;
-  const Bounds b = bounds();
-  for (Camera* cam : Camera::all(world()))
-    if (cam->sees_layer(object().layer()) && cam->can_see(b)) return true;
-  return false;
+  return Camera::any_sees(world(), object().layer(), bounds());
 }
 
 }  // namespace sl

@@ -40,6 +40,10 @@ class RenderSettings final : public Service, public RenderSettingsValues {
   void reset_section(const std::string& key) override;
   Json dump() const override;
 
+  // Every camera of this World (templates and inactive ones too), by their objects' creation
+  // order; kept by Camera so finding one never walks the scene.
+  std::vector<Handle>& cameras() { return cameras_; }
+
   // Fog amount in 0..1 at a distance from the camera (0 when fog is off).
   float fog_factor(float distance) const;
   // The sky gradient for a view direction's height (-1 down .. 1 up).
@@ -48,6 +52,7 @@ class RenderSettings final : public Service, public RenderSettingsValues {
  private:
   bool parse(const Json& value, RenderSettingsValues& out, std::string& error) const;
   World& world_;
+  std::vector<Handle> cameras_;
 };
 
 }  // namespace sl

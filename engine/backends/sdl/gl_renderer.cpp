@@ -256,6 +256,63 @@ struct GlRenderer::Impl {
   int quad_coverage = 0;
   Stats* stats = nullptr;
 
+  // What one frame draws, gathered in one walk over the scene; the buffers keep their storage
+  // from frame to frame so a steady frame allocates nothing.
+  struct Item {
+    MeshRenderer* renderer;
+    Mat4 model;
+    Bounds bounds;
+    int layer;
+  };
+  struct Batch {
+    const MeshRenderer* renderer;  // whose mesh it draws
+    const Material* material;
+    std::vector<Mat4> models;
+    float distance;
+  };
+  struct BatchKey {
+    const Mesh* mesh;
+    const Material* material;
+    bool operator==(const BatchKey&) const = default;
+  };
+  struct BatchKeyHash {
+    size_t operator()(const BatchKey& k) const noexcept {
+      return std::hash<const void*>()(k.mesh) * 31u ^ std::hash<const void*>()(k.material);
+    }
+  };
+  std::vector<Item> items;
+  std::vector<Light*> lights;
+  std::vector<ParticleSystem*> particle_systems;
+  std::vector<GUITexture*> gui_textures;
+  std::vector<Camera*> cameras;
+  std::unordered_map<const Image*, Color> tints;
+  std::unordered_map<BatchKey, size_t, BatchKeyHash> batch_index;
+  std::vector<Batch> opaque, transparent;  // the first n_opaque / n_transparent are this camera's
+  size_t n_opaque = 0, n_transparent = 0;
+  std::vector<size_t> transparent_order;
+
+  Batch& next_batch(std::vector<Batch>& pool, size_t& n) {
+    if (n == pool.size()) pool.emplace_back();
+    Batch& b = pool[n++];
+    b.models.clear();
+    return b;
+  }
+
+  void draw_canvas_tree(const Mat4& ortho, SceneObject& o, float scale) {
+    if (!o.active_in_hierarchy()) return;
+    for (auto& c : o.components()) {
+      if (!c->enabled()) continue;
+      if (c->type().is_a(Image::static_type())) {
+        auto* img = static_cast<Image*>(c.get());
+        auto t = tints.find(img);
+        draw_image(ortho, *img, t == tints.end() ? Color{1, 1, 1, 1} : t->second);
+      } else if (c->type().is_a(Text::static_type())) {
+        draw_text(ortho, *static_cast<Text*>(c.get()), scale);
+      }
+    }
+    for (size_t i = 0; i < o.transform().child_count(); ++i) draw_canvas_tree(ortho, o.transform().child(i)->object(), scale);
+  }
+
   ~Impl() {
     for (auto& [m, g] : meshes) {
       glDeleteVertexArrays(1, &g.vao);
@@ -552,25 +609,34 @@ void GlRenderer::render(World& world, int width, int height) {
   RenderSettings* rs = world.service<RenderSettings>();
   RenderSettingsValues look = rs ? static_cast<const RenderSettingsValues&>(*rs) : RenderSettingsValues{};
 
-  // Everything drawable, with its world matrix, once per frame.
-  struct Item {
-    MeshRenderer* renderer;
-    const Mesh* mesh;
-    std::shared_ptr<const Mesh> mesh_ref;
-    Mat4 model;
-    Bounds bounds;
-    int layer;
-  };
-  std::vector<Item> items;
-  for (MeshRenderer* r : world.find_components<MeshRenderer>()) {
-    if (!r->enabled() || !r->mesh) continue;
-    Mat4 model = r->transform().local_to_world();
-    items.push_back({r, r->mesh.get(), r->mesh.ptr, model, r->mesh->bounds.transformed(model), r->object().layer()});
-  }
-  std::vector<Light*> lights = Light::all(world);
-  std::vector<ParticleSystem*> particle_systems = world.find_components<ParticleSystem>();
+  // Everything drawable, with its world matrix, in one walk over the scene.
+  m.items.clear();
+  m.lights.clear();
+  m.particle_systems.clear();
+  m.gui_textures.clear();
+  m.tints.clear();
+  world.for_each_component([&](Component& c) {
+    const TypeInfo& type = c.type();
+    if (type.is_a(MeshRenderer::static_type())) {
+      auto& r = static_cast<MeshRenderer&>(c);
+      if (!r.enabled() || !r.mesh) return;
+      const Mat4& model = r.transform().local_to_world();
+      m.items.push_back({&r, model, r.mesh->bounds.transformed(model), r.object().layer()});
+    } else if (type.is_a(Light::static_type())) {
+      if (c.enabled()) m.lights.push_back(static_cast<Light*>(&c));
+    } else if (type.is_a(ParticleSystem::static_type())) {
+      m.particle_systems.push_back(static_cast<ParticleSystem*>(&c));
+    } else if (type.is_a(GUITexture::static_type())) {
+      m.gui_textures.push_back(static_cast<GUITexture*>(&c));
+    } else if (type.is_a(Button::static_type())) {
+      // Button tints apply to their target graphics.
+      if (Image* img = static_cast<Button&>(c).graphic()) m.tints[img] = static_cast<Button&>(c).current_color();
+    }
+  });
+  const std::vector<Light*>& lights = m.lights;
+  Camera::all(world, m.cameras);
 
-  for (Camera* cam : Camera::all(world)) {
+  for (Camera* cam : m.cameras) {
     ++stats_.cameras;
     GLint vx = GLint(std::lround(cam->pixel_x())), vy = GLint(std::lround(cam->pixel_y()));
     GLsizei vw = GLsizei(std::lround(cam->pixel_width())), vh = GLsizei(std::lround(cam->pixel_height()));
@@ -606,38 +672,44 @@ void GlRenderer::render(World& world, int width, int height) {
     glDisable(GL_CULL_FACE);
 
     // Batches: one instanced draw per mesh and material.
-    struct Batch {
-      const Mesh* mesh;
-      std::shared_ptr<const Mesh> mesh_ref;
-      const Material* material;
-      std::vector<Mat4> models;
-      float distance;
-    };
-    std::map<std::pair<const Mesh*, const Material*>, size_t> batch_index;
-    std::vector<Batch> opaque, transparent;
+    using Batch = Impl::Batch;
+    m.batch_index.clear();
+    m.n_opaque = m.n_transparent = 0;
     Vec3 cam_pos = cam->transform().position();
     static const Material k_default_material;
-    for (auto& it : items) {
+    for (auto& it : m.items) {
       if (!cam->sees_layer(it.layer) || !cam->can_see(it.bounds)) continue;
       size_t slots = std::max<size_t>(1, it.renderer->material_count());
       for (size_t s = 0; s < slots; ++s) {
         const Material* mat = it.renderer->drawn_material(s);
         if (!mat) mat = &k_default_material;
         if (mat->shader().kind == ShaderKind::transparent) {
-          transparent.push_back({it.mesh, it.mesh_ref, mat, {it.model}, glm::length(it.bounds.center - cam_pos)});
+          Batch& b = m.next_batch(m.transparent, m.n_transparent);
+          b.renderer = it.renderer;
+          b.material = mat;
+          b.models.push_back(it.model);
+          b.distance = glm::length(it.bounds.center - cam_pos);
           continue;
         }
-        auto key = std::make_pair(it.mesh, mat);
-        auto found = batch_index.find(key);
-        if (found == batch_index.end()) {
-          batch_index[key] = opaque.size();
-          opaque.push_back({it.mesh, it.mesh_ref, mat, {}, 0});
-          found = batch_index.find(key);
+        auto [found, added] = m.batch_index.try_emplace(Impl::BatchKey{it.renderer->mesh.get(), mat}, m.n_opaque);
+        if (added) {
+          Batch& b = m.next_batch(m.opaque, m.n_opaque);
+          b.renderer = it.renderer;
+          b.material = mat;
+          b.distance = 0;
         }
-        opaque[found->second].models.push_back(it.model);
+        m.opaque[found->second].models.push_back(it.model);
       }
     }
-    std::sort(transparent.begin(), transparent.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
+    // Sorted by index so the pooled batches keep their own storage.
+    auto far_first = [&](size_t a, size_t b) {
+      float da = m.transparent[a].distance, db = m.transparent[b].distance;
+      return da != db ? da > db : a < b;
+    };
+    std::vector<size_t>& order = m.transparent_order;
+    order.resize(m.n_transparent);
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), far_first);
 
     GLuint p = m.mesh_prog;
     glUseProgram(p);
@@ -675,7 +747,7 @@ void GlRenderer::render(World& world, int width, int height) {
       glUniform3f(m.uniform(p, "u_emission"), e.r, e.g, e.b);
       glUniform1f(m.uniform(p, "u_brightness"), mat.get_float("_Brightness", 1.0f));
       glBindTexture(GL_TEXTURE_2D, m.named_texture(mat.texture()));
-      Impl::GpuMesh& g = m.gpu_mesh(b.mesh_ref);
+      Impl::GpuMesh& g = m.gpu_mesh(b.renderer->mesh.ptr);
       glBindBuffer(GL_ARRAY_BUFFER, m.instance_vbo);
       glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.models.size() * sizeof(Mat4)), b.models.data(), GL_STREAM_DRAW);
       glBindVertexArray(g.vao);
@@ -684,19 +756,19 @@ void GlRenderer::render(World& world, int width, int height) {
       stats_.triangles += int(g.count / 3) * int(b.models.size());
     };
     glDisable(GL_BLEND);
-    for (auto& b : opaque) draw_batch(b);
-    if (!transparent.empty()) {
+    for (size_t i = 0; i < m.n_opaque; ++i) draw_batch(m.opaque[i]);
+    if (m.n_transparent > 0) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
-      for (auto& b : transparent) draw_batch(b);
+      for (size_t i : order) draw_batch(m.transparent[i]);
       glDepthMask(GL_TRUE);
     }
 
     // Particles: camera-facing squares, blended, after the solid world.
     Vec3 right = cam->transform().right(), up = cam->transform().up();
     bool any = false;
-    for (ParticleSystem* ps : particle_systems) {
+    for (ParticleSystem* ps : m.particle_systems) {
       if (!ps->enabled() || !cam->sees_layer(ps->object().layer())) continue;
       for (const Particle& pt : ps->particles()) {
         float h = pt.size * 0.5f;
@@ -722,34 +794,12 @@ void GlRenderer::render(World& world, int width, int height) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   Mat4 ortho = glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
-  for (GUITexture* g : world.find_components<GUITexture>()) {
+  for (GUITexture* g : m.gui_textures) {
     if (!g->enabled()) continue;
     m.screen_quad(ortho, m.named_texture(g->texture), g->get_screen_rect(), g->color);
   }
-  if (EventSystem* es = world.service<EventSystem>()) {
-    // Button tints apply to their target graphics.
-    std::unordered_map<const Image*, Color> tints;
-    for (Button* b : world.find_components<Button>())
-      if (Image* img = b->graphic()) tints[img] = b->current_color();
-    for (Canvas* canvas : es->canvases_in_draw_order()) {
-      float scale = canvas->scale_factor();
-      std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
-        if (!o.active_in_hierarchy()) return;
-        for (auto& c : o.components()) {
-          if (!c->enabled()) continue;
-          if (c->type().is_a(Image::static_type())) {
-            auto* img = static_cast<Image*>(c.get());
-            auto t = tints.find(img);
-            m.draw_image(ortho, *img, t == tints.end() ? Color{1, 1, 1, 1} : t->second);
-          } else if (c->type().is_a(Text::static_type())) {
-            m.draw_text(ortho, *static_cast<Text*>(c.get()), scale);
-          }
-        }
-        for (size_t i = 0; i < o.transform().child_count(); ++i) walk(o.transform().child(i)->object());
-      };
-      walk(canvas->object());
-    }
-  }
+  if (EventSystem* es = world.service<EventSystem>())
+    for (Canvas* canvas : es->canvases_in_draw_order()) m.draw_canvas_tree(ortho, canvas->object(), canvas->scale_factor());
   m.flush_quads(ortho);
   glDisable(GL_BLEND);
   glBindVertexArray(0);

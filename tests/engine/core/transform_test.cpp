@@ -254,3 +254,52 @@ TEST(TransformHierarchy, RotateInSelfAndWorldSpace) {
 
 }  // namespace
 }  // namespace sl::test
+
+namespace sl::test {
+namespace {
+
+// The world pose is cached; every way a pose can change must reach the reads below it.
+TEST(TransformCache, AChangeAnywhereAboveIsSeenBelow) {
+  TestWorld w;
+  SceneObject& a = w->create_object("A");
+  SceneObject& b = w->create_object("B", &a);
+  SceneObject& c = w->create_object("C", &b);
+  c.transform().set_local_position({0, 0, 1});
+  expect_near(c.transform().position(), {0, 0, 1});  // cached from here on
+  uint32_t v = c.transform().world_version();
+
+  a.transform().set_local_position({5, 0, 0});
+  expect_near(c.transform().position(), {5, 0, 1});
+  EXPECT_NE(c.transform().world_version(), v);
+  v = c.transform().world_version();
+  EXPECT_EQ(c.transform().world_version(), v) << "a read alone must not look like a change";
+
+  b.transform().set_local_euler_angles({0, 90, 0});  // +Z turns to +X
+  expect_near(c.transform().position(), {6, 0, 0});
+  a.transform().set_local_scale({2, 2, 2});
+  expect_near(c.transform().position(), {7, 0, 0});
+  expect_near(c.transform().lossy_scale(), {2, 2, 2});
+  a.transform().rotate({0, 0, 90}, Space::self);
+  expect_near(c.transform().right(), {0, 0, -1});
+
+  // Reading a parent between changes leaves the child stale-marked, not stale.
+  expect_near(b.transform().position(), {5, 0, 0});
+  a.transform().set_position({0, 0, 0});
+  expect_near(c.transform().position(), {0, 2, 0}, 1e-3f);
+
+  // Moving to another parent (world pose kept, or local pose kept) and back to the root.
+  SceneObject& d = w->create_object("D");
+  d.transform().set_position({100, 0, 0});
+  Vec3 before = c.transform().position();
+  c.transform().set_parent(&d.transform(), true);
+  expect_near(c.transform().position(), before, 1e-3f);
+  d.transform().set_position({200, 0, 0});
+  expect_near(c.transform().position(), before + Vec3(100, 0, 0), 1e-3f);
+  c.transform().set_parent(&d.transform(), false);  // already its parent: no change
+  c.transform().set_parent(nullptr, false);
+  expect_near(c.transform().position(), c.transform().local_position());
+  expect_near(c.transform().local_to_world()[3], Vec4(c.transform().local_position(), 1));
+}
+
+}  // namespace
+}  // namespace sl::test

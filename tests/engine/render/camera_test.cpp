@@ -152,6 +152,30 @@ TEST(CameraLookup, MainPicksByTagAndSkipsDisabled) {
   EXPECT_EQ(Camera::all(*w), (std::vector<Camera*>{spare, overlay}));
 }
 
+// Cameras are listed as they join the World, so a behaviour's awake that looks for the main
+// camera finds one further down the same file, as a search of the scene did.
+TEST(CameraLookup, FoundBeforeItsOwnAwakeAndInCreationOrder) {
+  TestWorld w;
+  SceneObject& rig = w->create_object("Rig");
+  rig.set_active(false);
+  SceneObject& late = w->create_object("Late", &rig);
+  late.set_tag("MainCamera");
+  late.add_component<Camera>()->depth = 1;
+  SceneObject& early = w->create_object("Early");
+  early.set_tag("MainCamera");
+  EXPECT_EQ(Camera::main(*w), nullptr) << "the only camera sits under an inactive object";
+  auto* added = rig.add_component<Camera>();  // an older object gets its camera last
+  EXPECT_EQ(Camera::all(*w), std::vector<Camera*>{}) << "still inactive";
+  rig.set_active(true);
+  EXPECT_EQ(Camera::all(*w), (std::vector<Camera*>{added, late.get_component<Camera>()}));
+  auto* e = early.add_component<Camera>();
+  EXPECT_EQ(Camera::main(*w), late.get_component<Camera>()) << "Late was made before Early";
+  w->destroy(late);
+  w.step();
+  EXPECT_EQ(Camera::main(*w), e);
+  EXPECT_EQ(Camera::all(*w), (std::vector<Camera*>{added, e}));
+}
+
 TEST(CameraLookup, BadClearFlagsNameIsReported) {
   TestWorld w;
   SceneObject& o = w->create_object("c");
@@ -185,6 +209,29 @@ TEST(CameraCulling, FrustumTestsBoxes) {
       {"around the camera", {{0, 0, 0}, {50, 50, 50}}, true},
   };
   for (const Case& c : cases) EXPECT_EQ(cam.can_see(c.box), c.seen) << c.what;
+}
+
+// The clip planes are kept between calls; whatever they depend on must renew them.
+TEST(CameraCulling, KeptPlanesFollowEveryChange) {
+  TestWorld w;
+  SceneObject& rig = w->create_object("Rig");
+  Camera& cam = make_camera(*w);
+  cam.transform().set_parent(&rig.transform());
+  const Bounds right{{12, 0, 10}, {0.5f, 0.5f, 0.5f}};  // just outside a 60 degree view at 16:9
+  EXPECT_FALSE(cam.can_see(right));
+  cam.field_of_view = 90;
+  EXPECT_TRUE(cam.can_see(right));
+  cam.field_of_view = 60;
+  EXPECT_FALSE(cam.can_see(right));
+  rig.transform().set_euler_angles({0, 30, 0});  // the parent turns the camera toward it
+  EXPECT_TRUE(cam.can_see(right));
+  rig.transform().set_euler_angles({0, 0, 0});
+  w->set_screen_size(2400, 720);  // a wider screen widens the view
+  EXPECT_TRUE(cam.can_see(right));
+  cam.rect = {0, 0, 0.5f, 1};
+  EXPECT_FALSE(cam.can_see(right));
+  cam.far_clip_plane = 5;
+  EXPECT_FALSE(cam.can_see({{0, 0, 10}, {0.5f, 0.5f, 0.5f}}));
 }
 
 TEST(CameraCulling, VisibilityFollowsLayersMasksAndCameras) {
