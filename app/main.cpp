@@ -49,42 +49,11 @@ bool has_display() {
   return (d && *d) || (w && *w);
 }
 
-int run_check(const fs::path& content) {
-  sl::WorldConfig cfg;
-  cfg.content_dir = content;
-  sl::World world(cfg);
-  int scenes = 0, templates = 0, problems = 0;
-  auto list = [&](const char* folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (auto& e : fs::directory_iterator(content / folder, ec))
-      if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  };
-  sl::log::set_stderr_level(sl::LogLevel::error);
-  for (auto& t : list("templates")) {
-    ++templates;
-    for (auto& e : world.check_template(t)) {
-      std::printf("%s\n", e.c_str());
-      ++problems;
-    }
-  }
-  for (auto& s : list("scenes")) {
-    ++scenes;
-    for (auto& e : world.check_scene(s)) {
-      if (e.starts_with("templates/")) continue;  // already reported above
-      std::printf("%s\n", e.c_str());
-      ++problems;
-    }
-  }
-  if (problems) {
-    std::printf("content: %d problem(s) in %s\n", problems, content.string().c_str());
-    return 1;
-  }
-  std::printf("content OK: %d scene(s), %d template(s)\n", scenes, templates);
-  return 0;
-}
+}  // namespace
+
+int run_check(const fs::path& content);  // app/check.cpp
+
+namespace {
 
 std::string first_scene(const sl::World& world) {
   for (const char* s : {"preloading", "1", "sandbox"})
@@ -166,7 +135,7 @@ int run(int argc, char** argv) {
   cfg.content_dir = content;
   cfg.seed = o.seed;
   // The bot's runs end on "game_is_ended", which the message record shows.
-  cfg.record_messages = !o.dump.empty() || o.autoplay;
+  cfg.record_messages = !o.dump.empty() || o.autoplay || !o.script.empty();
   cfg.screen_width = o.width;
   cfg.screen_height = o.height;
   sl::World world(cfg);
@@ -195,7 +164,7 @@ int run(int argc, char** argv) {
     sl::ScriptResult script = sl::load_input_script(o.script);
     for (auto& e : script.errors) std::fprintf(stderr, "scopeline: %s\n", e.c_str());
     if (!script.errors.empty()) return 2;
-    for (auto& e : script.events) world.input().queue(e);
+    world.service<sl::ScriptPlayer>()->play(std::move(script));
   }
   // The replay is written at exit, in one piece, like the dump.
   std::ostringstream record;

@@ -1,5 +1,6 @@
 #include "demo/sandbox_walker.h"
 
+#include "engine/core/content_reader.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/nav/nav_mesh_agent.h"
@@ -40,7 +41,7 @@ sl::Routine sandbox_walker::walk() {
 
 void sandbox_prop_field::reflect(sl::TypeBuilder<sandbox_prop_field>& t) {
   t.field("prop", &sandbox_prop_field::prop);
-  t.field("count", &sandbox_prop_field::count);
+  t.field("count", &sandbox_prop_field::count).range(0, sl::content_limit::k_max_prop_count);
   t.field("columns", &sandbox_prop_field::columns);
   t.field("spacing", &sandbox_prop_field::spacing);
   t.field("made", &sandbox_prop_field::made);

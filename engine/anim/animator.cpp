@@ -4,6 +4,7 @@
 
 #include "engine/anim/animation_system.h"
 #include "engine/anim/detail/json_file.h"
+#include "engine/core/content_reader.h"
 #include "engine/core/log.h"
 
 namespace sl {
@@ -27,7 +28,7 @@ namespace {
 void check_keys(const Json& j, std::initializer_list<const char*> allowed, const std::string& where, std::vector<std::string>& errors) {
   for (auto it = j.begin(); it != j.end(); ++it)
     if (std::none_of(allowed.begin(), allowed.end(), [&](const char* k) { return it.key() == k; }))
-      errors.push_back(fmt::format("{}: unknown key '{}'", where, it.key()));
+      errors.push_back(fmt::format("{}: unknown key '{}'", where, ContentReader::quote(it.key())));
 }
 
 bool read_number(const Json& j, const char* key, float& out, const std::string& where, std::vector<std::string>& errors) {
@@ -157,7 +158,7 @@ std::shared_ptr<const AnimatorController> parse_controller(World& world, const J
 
   if (auto d = j.find("default_state"); d != j.end()) {
     if (!d->is_string() || c->find_state(d->get<std::string>()) < 0)
-      errors.push_back(fmt::format("{}: default_state: no state named {}", label, d->dump()));
+      errors.push_back(fmt::format("{}: default_state: no state named {}", label, ContentReader::quote_json(*d)));
     else
       c->default_state = c->find_state(d->get<std::string>());
   }
@@ -179,7 +180,7 @@ std::shared_ptr<const AnimatorController> parse_controller(World& world, const J
           return;
         }
         int idx = it != jt.end() && it->is_string() ? c->find_state(it->get<std::string>()) : -1;
-        if (idx < 0) errors.push_back(fmt::format("{}.{}: no state named {}", where, key, it == jt.end() ? "(missing)" : it->dump()));
+        if (idx < 0) errors.push_back(fmt::format("{}.{}: no state named {}", where, key, it == jt.end() ? "(missing)" : ContentReader::quote_json(*it)));
         out = idx;
       };
       state_ref("from", true, t.from);
@@ -199,7 +200,7 @@ std::shared_ptr<const AnimatorController> parse_controller(World& world, const J
             auto p = jc.find("parameter");
             cond.parameter = p != jc.end() && p->is_string() ? c->find_parameter(p->get<std::string>()) : -1;
             if (cond.parameter < 0) {
-              errors.push_back(fmt::format("{}.parameter: no parameter named {}", cw, p == jc.end() ? "(missing)" : p->dump()));
+              errors.push_back(fmt::format("{}.parameter: no parameter named {}", cw, p == jc.end() ? "(missing)" : ContentReader::quote_json(*p)));
               continue;
             }
             auto m = jc.find("mode");

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/anim/detail/json_file.h"
+#include "engine/core/content_reader.h"
 
 namespace sl {
 
@@ -52,7 +53,7 @@ void parse_track(const Json& jt, const std::string& where, AnimationTrack& t, st
   }
   for (auto it = jt.begin(); it != jt.end(); ++it)
     if (it.key() != "path" && it.key() != "property" && it.key() != "keys")
-      errors.push_back(fmt::format("{}: unknown key '{}'", where, it.key()));
+      errors.push_back(fmt::format("{}: unknown key '{}'", where, ContentReader::quote(it.key())));
   if (auto p = jt.find("path"); p != jt.end()) {
     if (p->is_string()) t.path = p->get<std::string>();
     else if (!p->is_null()) errors.push_back(fmt::format("{}.path: expected a string", where));
@@ -163,11 +164,13 @@ std::shared_ptr<const AnimationClip> parse_clip(const Json& j, const std::string
   clip->name = name;
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "length" && it.key() != "wrap_mode" && it.key() != "tracks" && it.key() != "events")
-      errors.push_back(fmt::format("{}: unknown key '{}'", label, it.key()));
+      errors.push_back(fmt::format("{}: unknown key '{}'", label, ContentReader::quote(it.key())));
 
   auto len = j.find("length");
   if (len == j.end() || !len->is_number() || !(len->get<float>() > 0) || !std::isfinite(len->get<float>()))
     errors.push_back(fmt::format("{}: length: expected a number of seconds above 0", label));
+  else if (len->get<double>() < content_limit::k_min_clip_length)
+    errors.push_back(fmt::format("{}: length: {} s is shorter than the shortest clip, {} s", label, len->get<double>(), content_limit::k_min_clip_length));
   else
     clip->length = len->get<float>();
 
@@ -180,7 +183,12 @@ std::shared_ptr<const AnimationClip> parse_clip(const Json& j, const std::string
     if (!tr->is_array()) {
       errors.push_back(fmt::format("{}: tracks: expected a list", label));
     } else {
-      for (size_t i = 0; i < tr->size(); ++i) {
+      size_t keys = 0;
+      for (auto& t : *tr)
+        if (t.is_object() && t.contains("keys") && t["keys"].is_array()) keys += t["keys"].size();
+      if (keys > content_limit::k_max_clip_keys)
+        errors.push_back(fmt::format("{}: tracks: {} keys is over the limit of {}", label, keys, content_limit::k_max_clip_keys));
+      for (size_t i = 0; i < tr->size() && keys <= content_limit::k_max_clip_keys; ++i) {
         AnimationTrack t;
         parse_track((*tr)[i], fmt::format("{}: tracks[{}]", label, i), t, errors);
         clip->tracks.push_back(std::move(t));
@@ -191,6 +199,8 @@ std::shared_ptr<const AnimationClip> parse_clip(const Json& j, const std::string
   if (auto ev = j.find("events"); ev != j.end()) {
     if (!ev->is_array()) {
       errors.push_back(fmt::format("{}: events: expected a list", label));
+    } else if (ev->size() > content_limit::k_max_clip_events) {
+      errors.push_back(fmt::format("{}: events: {} events is over the limit of {}", label, ev->size(), content_limit::k_max_clip_events));
     } else {
       for (size_t i = 0; i < ev->size(); ++i) {
         const Json& je = (*ev)[i];
@@ -202,7 +212,7 @@ std::shared_ptr<const AnimationClip> parse_clip(const Json& j, const std::string
         AnimationEvent e;
         for (auto it = je.begin(); it != je.end(); ++it)
           if (it.key() != "time" && it.key() != "function" && it.key() != "arg")
-            errors.push_back(fmt::format("{}: unknown key '{}'", where, it.key()));
+            errors.push_back(fmt::format("{}: unknown key '{}'", where, ContentReader::quote(it.key())));
         auto t = je.find("time");
         if (t == je.end() || !t->is_number() || t->get<float>() < 0)
           errors.push_back(fmt::format("{}.time: expected a number of seconds, 0 or more", where));

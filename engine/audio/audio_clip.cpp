@@ -11,6 +11,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include "engine/core/assets.h"
+#include "engine/core/content_reader.h"
 #include "engine/core/world.h"
 
 namespace sl {
@@ -293,7 +294,7 @@ std::shared_ptr<AudioClip> decode_ogg(std::span<const uint8_t> bytes, const std:
 
 std::shared_ptr<const AudioClip> load_audio_clip(const std::filesystem::path& content_dir, const std::string& name, std::string& error) {
   if (!World::is_valid_scene_name(name)) {
-    error = fmt::format("'{}' is not a sound name (letters, digits, '_', '-', '.', ' ')", name);
+    error = fmt::format("'{}' is not a sound name (letters, digits, '_', '-', '.', ' ')", ContentReader::quote(name));
     return nullptr;
   }
   std::error_code ec;
@@ -311,21 +312,16 @@ std::shared_ptr<const AudioClip> load_audio_clip(const std::filesystem::path& co
     label = "sounds/" + name + ".ogg";
     is_ogg = true;
   }
-  auto size = std::filesystem::file_size(path, ec);
-  if (ec) {
-    error = fmt::format("{}: cannot read: {}", label, ec.message());
+  // Through the bounded reader: inside the content folder, a regular file, at most the sound limit.
+  std::vector<std::string> errors;
+  std::optional<std::string> text = ContentReader::resolve(content_dir, path.lexically_relative(content_dir), label, errors)
+                                        ? ContentReader::read_file(path, label, audio_limits::k_max_file_bytes, errors)
+                                        : std::nullopt;
+  if (!text) {
+    error = errors.front();
     return nullptr;
   }
-  if (size > audio_limits::k_max_file_bytes) {
-    error = fmt::format("{}: too large: {} bytes (at most {})", label, size, audio_limits::k_max_file_bytes);
-    return nullptr;
-  }
-  std::vector<uint8_t> bytes(size);
-  std::ifstream in(path, std::ios::binary);
-  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) {
-    error = fmt::format("{}: cannot read", label);
-    return nullptr;
-  }
+  std::vector<uint8_t> bytes(text->begin(), text->end());
   std::shared_ptr<AudioClip> clip = is_ogg ? decode_ogg(bytes, label, error) : decode_wav(bytes, label, error);
   if (clip) clip->name = name;
   return clip;

@@ -2,6 +2,8 @@
 // Named assets (clips, materials, meshes, sprites) loaded once per World from the content folder.
 // A module registers a loader per asset type; fields of type Asset<T> name them in scene files.
 #include <any>
+#include <exception>
+#include <new>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,7 +46,15 @@ class Assets {
       error = "no loader for this kind of asset";
       return {};
     }
-    auto ptr = std::any_cast<const Loader<T>&>(lit->second)(world_, name, error);
+    std::shared_ptr<const T> ptr;
+    // A reader never throws past here: whatever a library throws becomes the asset's error.
+    try {
+      ptr = std::any_cast<const Loader<T>&>(lit->second)(world_, name, error);
+    } catch (const std::bad_alloc&) {
+      error = "'" + name.substr(0, 200) + "': too large to load";
+    } catch (const std::exception& e) {
+      error = "'" + name.substr(0, 200) + "': " + std::string(e.what()).substr(0, 200);
+    }
     if (!ptr) return {};
     cache_[key] = ptr;
     return {name, ptr};

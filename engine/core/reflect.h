@@ -8,9 +8,11 @@
 //   }
 //   SL_REGISTER(Soldier)
 // Field values in files go through Codec<T>; modules add codecs for their own asset types.
+#include <algorithm>
 #include <cmath>
 #include <concepts>
 #include <fmt/format.h>
+#include <limits>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -321,13 +323,35 @@ class TypeBuilder {
       f.remap = [member](void* self, const CloneMap& m) { Codec<F>::remap(static_cast<T*>(static_cast<Component*>(self))->*member, m); };
     if constexpr (std::is_arithmetic_v<F> && !std::is_same_v<F, bool>) {
       f.get_number = [member](const void* self) { return float(static_cast<const T*>(static_cast<const Component*>(self))->*member); };
-      f.set_number = [member](void* self, float v) { static_cast<T*>(static_cast<Component*>(self))->*member = F(v); };
+      f.set_number = [member](void* self, float v) {
+        if constexpr (std::is_integral_v<F>) {
+          // An animated value beyond the field's range (or NaN) must not reach an undefined cast.
+          double d = std::isnan(v) ? 0.0 : std::clamp(double(v), double(std::numeric_limits<F>::min()), double(std::numeric_limits<F>::max()));
+          static_cast<T*>(static_cast<Component*>(self))->*member = F(d);
+        } else {
+          static_cast<T*>(static_cast<Component*>(self))->*member = F(v);
+        }
+      };
     }
     if constexpr (std::is_same_v<F, Color>) {
       f.get_color = [member](const void* self) { return static_cast<const T*>(static_cast<const Component*>(self))->*member; };
       f.set_color = [member](void* self, const Color& v) { static_cast<T*>(static_cast<Component*>(self))->*member = v; };
     }
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+  // Limits the number field declared last to [lo, hi]; a file value outside is a located error.
+  // Counts that make objects (props, crates) use it so that a huge count is refused, not run.
+  TypeBuilder& range(double lo, double hi) {
+    if (info_.fields.empty()) return *this;
+    FieldInfo& f = info_.fields.back();
+    f.load = [inner = std::move(f.load), lo, hi](void* self, const Json& j, LoadContext& c, std::string& e) {
+      if (j.is_number() && !(j.get<double>() >= lo && j.get<double>() <= hi)) {
+        e = fmt::format("{} is outside {}..{}", j.get<double>(), lo, hi);
+        return false;
+      }
+      return inner(self, j, c, e);
+    };
     return *this;
   }
 

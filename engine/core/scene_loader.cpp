@@ -55,9 +55,13 @@ SceneObject* World::load_template(const std::string& name) {
     log::errorf("templates/{}.json: places itself (directly or through other templates)", name);
     return nullptr;
   }
+  if (int(templates_loading_.size()) >= content_limit::k_max_template_nesting) {
+    log::errorf("templates/{}.json: templates placing templates nested deeper than {}", name, content_limit::k_max_template_nesting);
+    return nullptr;
+  }
   std::string label = fmt::format("templates/{}.json", name);
   std::vector<std::string> errors;
-  std::optional<Json> j = read_json(config_.content_dir / "templates" / (name + ".json"), label, errors);
+  std::optional<Json> j = read_json(config_.content_dir, std::filesystem::path("templates") / (name + ".json"), ContentKind::template_file, label, errors);
   SceneObject* root = nullptr;
   if (j) {
     templates_loading_.push_back(name);
@@ -136,7 +140,7 @@ void World::process_pending_load() {
     std::vector<std::string> errors;
     std::string label = fmt::format("scenes/{}.json", p.name);
     if (!scene_exists(p.name)) return fail_load({fmt::format("scene not found: '{}'", p.name)});
-    std::optional<Json> j = read_json(config_.content_dir / "scenes" / (p.name + ".json"), label, errors);
+    std::optional<Json> j = read_json(config_.content_dir, std::filesystem::path("scenes") / (p.name + ".json"), ContentKind::scene, label, errors);
     if (!j) return fail_load(errors);
     p.loader = std::make_unique<SceneLoader>(*this, label, false);
     if (!j->is_object() || !j->contains("objects") || !(*j)["objects"].is_array()) {
@@ -236,7 +240,7 @@ std::vector<std::string> World::check_scene(std::string_view name) {
   std::vector<std::string> errors;
   std::string label = fmt::format("scenes/{}.json", name);
   if (!scene_exists(name)) return {fmt::format("scene not found: '{}'", name)};
-  std::optional<Json> j = read_json(config_.content_dir / "scenes" / (std::string(name) + ".json"), label, errors);
+  std::optional<Json> j = read_json(config_.content_dir, std::filesystem::path("scenes") / (std::string(name) + ".json"), ContentKind::scene, label, errors);
   if (!j) return errors;
   size_t log_before = log::captured().size();
   SceneLoader loader(*this, label, false);

@@ -3,9 +3,15 @@
 #include <cctype>
 #include <cmath>
 #include <fmt/format.h>
-#include <fstream>
+#include <algorithm>
+#include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "engine/core/content_reader.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
 
 namespace sl {
 
@@ -44,37 +50,53 @@ std::optional<std::string> canonical_key_name(std::string_view name) {
 ScriptResult parse_input_script(const std::string& text, const std::string& label) {
   using Json = nlohmann::json;
   ScriptResult r;
+  r.label = label;
   std::istringstream in(text);
   std::string line;
   int number = 0;
-  double last_t = 0;
+  std::map<std::string, double> last_t;  // per time base: "" is the start of the run
+  constexpr size_t k_max_errors = 100;   // a binary file must not print a million lines
   while (std::getline(in, line)) {
     ++number;
+    if (r.errors.size() >= k_max_errors) {
+      r.errors.push_back(fmt::format("{}: more than {} bad lines; the rest is not checked", label, k_max_errors));
+      break;
+    }
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    auto fail = [&](const std::string& what) { r.errors.push_back(fmt::format("{}:{}: {}", label, number, what)); };
-    Json j;
-    try {
-      j = Json::parse(line);
-    } catch (const Json::parse_error&) {
-      fail("not a JSON object");
+    auto fail = [&](const std::string& what) { r.errors.push_back(fmt::format("{}:{}: {}", label, number, ContentReader::quote(what))); };
+    // A line is one flat object: deeper nesting and numbers out of range are errors, not throws.
+    std::vector<std::string> why;
+    std::optional<Json> parsed = ContentReader::parse_json(line, "", ContentReader::limits(ContentKind::input_script).max_depth, why);
+    if (!parsed || !parsed->is_object()) {
+      // The reader's place is the line itself, already named: only its "what" is kept.
+      std::string what = why.empty() ? "" : why.front().substr(std::min<size_t>(2, why.front().size()));
+      if (what.starts_with("line ")) what = what.substr(std::min(what.size(), what.find(": ") + 2));
+      fail(what.empty() ? "not a JSON object" : "not a JSON object (" + what + ")");
       continue;
     }
-    if (!j.is_object()) {
-      fail("not a JSON object");
-      continue;
-    }
+    Json& j = *parsed;
     if (!j.contains("t") || !j["t"].is_number() || !std::isfinite(j["t"].get<double>()) || j["t"].get<double>() < 0) {
       fail("\"t\" must be a number of seconds >= 0");
       continue;
     }
+    std::string after;
+    if (j.contains("after")) {
+      if (!j["after"].is_string() || j["after"].get<std::string>().empty()) {
+        fail("\"after\" must be a message name");
+        continue;
+      }
+      after = j["after"].get<std::string>();
+      j.erase("after");
+    }
     InputEvent e;
     e.t = j["t"].get<double>();
     e.line = number;
-    if (e.t < last_t) {
-      fail(fmt::format("\"t\" {} is earlier than the line before ({})", e.t, last_t));
+    double& last = last_t[after];
+    if (e.t < last) {
+      fail(fmt::format("\"t\" {} is earlier than the line before ({})", e.t, last));
       continue;
     }
-    last_t = e.t;
+    last = e.t;
     auto point = [&](bool required) {
       if (!j.contains("x") && !j.contains("y") && !required) return true;
       if (!j.contains("x") || !j.contains("y") || !j["x"].is_number() || !j["y"].is_number()) {
@@ -125,7 +147,7 @@ ScriptResult parse_input_script(const std::string& text, const std::string& labe
       if (!allowed({"t", "key", "state"})) continue;
       std::optional<std::string> name = j["key"].is_string() ? canonical_key_name(j["key"].get<std::string>()) : std::nullopt;
       if (!name) {
-        fail(fmt::format("unknown key name {}", j["key"].dump()));
+        fail(fmt::format("unknown key name {}", ContentReader::quote_json(j["key"])));
         continue;
       }
       e.key = *name;
@@ -171,19 +193,94 @@ ScriptResult parse_input_script(const std::string& text, const std::string& labe
       e.kind = InputEvent::Kind::wheel;
       e.wheel = float(j["wheel"].get<double>());
     }
-    r.events.push_back(std::move(e));
+    if (after.empty()) r.events.push_back(std::move(e));
+    else r.after.push_back({std::move(after), std::move(e)});
   }
-  if (!r.errors.empty()) r.events.clear();
+  if (!r.errors.empty()) {
+    r.events.clear();
+    r.after.clear();
+  }
   return r;
 }
 
 ScriptResult load_input_script(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {{}, {fmt::format("{}: cannot be read", path)}};
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse_input_script(ss.str(), path);
+  ScriptResult r;
+  r.label = path;
+  // A regular file of bounded size: a FIFO, a directory or /dev/zero is an error, not a wait.
+  std::optional<std::string> text = ContentReader::read_file(path, path, ContentReader::limits(ContentKind::input_script).max_bytes, r.errors);
+  if (!text) return r;
+  return parse_input_script(*text, path);
 }
+
+// ---------------------------------------------------------------- playing
+
+namespace {
+// Lines are handed to the input a little ahead of their time, in time order, so the input's
+// queue applies each on the first frame at or after it, as a script queued whole would. Ahead
+// by a few frames only: a line timed from a message that comes due sooner than lines already
+// handed over waits behind them.
+constexpr double k_feed_before_start = 0.1;  // seconds: the first frames
+constexpr int k_feed_frames = 3;             // frames of the last frame's length
+}  // namespace
+
+void ScriptPlayer::play(ScriptResult script) {
+  label_ = script.label;
+  timed_.assign(std::make_move_iterator(script.events.begin()), std::make_move_iterator(script.events.end()));
+  waiting_ = std::move(script.after);
+  if (!waiting_.empty() && !world_.config().record_messages)
+    log::errorf("{}: lines timed from a message need the message record (WorldConfig::record_messages); they will not play", label_);
+  feed(world_.time().unscaled_time + k_feed_before_start);
+}
+
+void ScriptPlayer::feed(double until) {
+  while (!timed_.empty() && timed_.front().t <= until) {
+    world_.input().queue(std::move(timed_.front()));
+    timed_.pop_front();
+  }
+}
+
+void ScriptPlayer::after_late_update() {
+  const double now = world_.time().unscaled_time;
+  if (!waiting_.empty()) {
+    const auto& sent = world_.messages();
+    const int64_t frame = world_.time().frame_count;
+    for (; scanned_ < sent.size(); ++scanned_) {
+      const MessageRecord& m = sent[scanned_];
+      // Sent this frame: now; sent after last frame's scan (while objects were freed or a
+      // scene started): that frame's time.
+      if (!first_sent_.count(m.name)) first_sent_[m.name] = m.frame == frame ? now : last_scan_time_;
+    }
+    // A line whose message has been sent joins the timed lines at its place in time.
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+      auto base = first_sent_.find(it->after);
+      if (base == first_sent_.end()) {
+        ++it;
+        continue;
+      }
+      it->event.t += base->second;
+      auto at = std::upper_bound(timed_.begin(), timed_.end(), it->event.t, [](double t, const InputEvent& e) { return t < e.t; });
+      timed_.insert(at, std::move(it->event));
+      it = waiting_.erase(it);
+    }
+  }
+  last_scan_time_ = now;
+  feed(now + k_feed_frames * double(world_.time().unscaled_delta_time) + 1e-9);
+}
+
+bool ScriptPlayer::done() const { return waiting_.empty() && timed_.empty() && !world_.input().has_pending(); }
+
+Json ScriptPlayer::dump() const {
+  if (label_.empty()) return nullptr;
+  Json waiting = Json::array();
+  for (auto& w : waiting_) waiting.push_back({{"after", w.after}, {"line", w.event.line}});
+  // The file's name only: a dump does not depend on where the run's files are.
+  return Json{{"script", std::filesystem::path(label_).filename().string()}, {"waiting", waiting}};
+}
+
+namespace {
+// Late in the order so that the messages of the whole frame are seen.
+ServiceRegistration script_player_registration(900, [](World& w) { return std::make_unique<ScriptPlayer>(w); });
+}  // namespace
 
 std::string script_line(const InputEvent& e, double t) {
   using Json = nlohmann::json;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <fstream>
 
+#include "engine/core/content_reader.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 
@@ -71,7 +72,7 @@ std::shared_ptr<Material> Material::from_json(const Json& j, std::string& error)
   auto m = std::make_shared<Material>();
   NullLoadContext ctx;  // colours and numbers never resolve references
   auto fail = [&](std::string_view key, std::string_view what) {
-    error = fmt::format("{}: {}", key, what);
+    error = fmt::format("{}: {}", ContentReader::quote(key), ContentReader::quote(what));
     return nullptr;
   };
   for (auto it = j.begin(); it != j.end(); ++it) {
@@ -129,24 +130,22 @@ Json Material::to_json() const {
 std::shared_ptr<const Material> Material::load(World& world, const std::string& name, std::string& error) {
   const std::string label = fmt::format("materials/{}.json", name);
   if (!World::is_valid_scene_name(name)) {
-    error = fmt::format("'{}' is not a material name", name);
+    error = fmt::format("'{}' is not a material name", ContentReader::quote(name));
     return nullptr;
   }
-  const auto path = world.config().content_dir / "materials" / (name + ".json");
-  std::ifstream in(path);
-  if (!in) {
-    error = fmt::format("{}: not found", label);
-    return nullptr;
-  }
-  Json j;
-  try {
-    j = Json::parse(in);
-  } catch (const Json::parse_error& ex) {
-    error = fmt::format("{}: not valid JSON: {}", label, ex.what());
+  std::vector<std::string> errors;
+  std::optional<Json> j = ContentReader::read_json(world.config().content_dir, std::filesystem::path("materials") / (name + ".json"),
+                                                   ContentKind::material, label, errors);
+  if (!j) {
+    // The wording material files have always used, with the reader's place after it.
+    const std::string& e = errors.front();
+    if (e.ends_with(": no such file")) error = label + ": not found";
+    else if (e.find("not valid JSON") != std::string::npos) error = label + ": not valid JSON: " + e.substr(label.size() + 2);
+    else error = e;
     return nullptr;
   }
   std::string e;
-  auto m = from_json(j, e);
+  auto m = from_json(*j, e);
   if (!m) {
     error = fmt::format("{}: {}", label, e);
     return nullptr;

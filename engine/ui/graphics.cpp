@@ -1,7 +1,9 @@
 #include "engine/ui/graphics.h"
 
-#include <fstream>
+#include <fmt/format.h>
 
+#include "engine/core/content_reader.h"
+#include "engine/core/picture_header.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 
@@ -40,21 +42,34 @@ std::shared_ptr<const Sprite> load_sprite(World& world, const std::string& name,
     error = "a sprite name is a plain name (letters, digits, '_', '-', '.', folders with '/')";
     return nullptr;
   }
-  auto dir = world.config().content_dir / "sprites";
-  auto png = dir / (name + ".png");
-  if (!std::filesystem::is_regular_file(png)) {
-    error = fmt::format("sprites/{}.png: no such file", name);
+  const auto& root = world.config().content_dir;
+  auto png = root / "sprites" / (name + ".png");
+  std::vector<std::string> errors;
+  std::string png_label = fmt::format("sprites/{}.png", name);
+  std::error_code ec;
+  if (!std::filesystem::exists(png, ec)) {
+    error = fmt::format("{}: no such file", png_label);
+    return nullptr;
+  }
+  // The picture's header is checked here, with the limits the renderer uses, so --check sees it.
+  if (!ContentReader::resolve(root, std::filesystem::path("sprites") / (name + ".png"), png_label, errors) ||
+      !PictureHeader::read(png, png_label, errors)) {
+    error = errors.front();
     return nullptr;
   }
   auto sprite = std::make_shared<Sprite>();
   sprite->name = name;
   sprite->file = png;
-  auto meta = dir / (name + ".json");
-  if (std::filesystem::is_regular_file(meta)) {
+  auto meta = root / "sprites" / (name + ".json");
+  if (std::filesystem::exists(meta, ec)) {
     std::string label = fmt::format("sprites/{}.json", name);
-    std::ifstream in(meta);
-    Json j = Json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    std::optional<Json> parsed = ContentReader::read_json(root, std::filesystem::path("sprites") / (name + ".json"), ContentKind::sprite, label, errors);
+    if (!parsed) {
+      error = errors.front();
+      return nullptr;
+    }
+    const Json& j = *parsed;
+    if (!j.is_object()) {
       error = fmt::format("{}: not a JSON object", label);
       return nullptr;
     }
@@ -74,7 +89,7 @@ std::shared_ptr<const Sprite> load_sprite(World& world, const std::string& name,
         }
         sprite->size = {s[0], s[1]};
       } else {
-        error = fmt::format("{}: unknown key '{}' (border, size)", label, it.key());
+        error = fmt::format("{}: unknown key '{}' (border, size)", label, ContentReader::quote(it.key()));
         return nullptr;
       }
     }

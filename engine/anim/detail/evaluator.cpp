@@ -191,8 +191,13 @@ void fire_events(SceneObject& target, const AnimationClip& clip, WrapMode mode, 
   constexpr size_t k_max_hits = 256;  // a huge step cannot flood the frame with messages
   auto add_series = [&](size_t i, double offset, double period) {
     double k = std::ceil((lo - offset) / period) - 1;
-    for (double t = offset + k * period; t <= hi && hits.size() < k_max_hits; t += period)
+    if (!(period > 0)) return;
+    // Bounded by steps as well as hits: a period below the precision of t would never advance.
+    size_t steps = 0;
+    for (double t = offset + k * period; t <= hi && hits.size() < k_max_hits && steps < 2 * k_max_hits + 2; t += period, ++steps) {
       if (in_range(t)) hits.push_back({t, i});
+      if (t + period <= t) break;
+    }
   };
   for (size_t i = 0; i < clip.events.size(); ++i) {
     double e = clip.events[i].time;

@@ -15,7 +15,9 @@
 #include <unordered_set>
 
 #include "engine/backends/sdl/text_layout.h"
+#include "engine/core/content_reader.h"
 #include "engine/core/log.h"
+#include "engine/core/picture_header.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -387,8 +389,16 @@ struct GlRenderer::Impl {
   GLuint texture_file(const std::string& key, const std::filesystem::path& file) {
     if (auto it = textures.find(key); it != textures.end()) return it->second;
     GLuint t = white;
-    SDL_Surface* s = IMG_Load(file.string().c_str());
-    if (s) {
+    // Bounded like every content file, and the pixel limit read from the header before decoding.
+    std::vector<std::string> errors;
+    std::optional<std::string> bytes;
+    if (ContentReader::is_inside(content, file)) bytes = ContentReader::read_file(file, file.string(), ContentReader::limits(ContentKind::picture).max_bytes, errors);
+    else errors.push_back(fmt::format("{}: leads outside the content folder", ContentReader::quote(file.string())));
+    if (bytes && !PictureHeader::parse(*bytes, file.string(), errors)) bytes.reset();
+    SDL_Surface* s = bytes ? IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), int(bytes->size())), 1) : nullptr;
+    if (!bytes) {
+      if (missing_logged.insert(key).second) log::warnf("picture {}; drawn plain", errors.empty() ? file.string() : errors.front());
+    } else if (s) {
       SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
       SDL_FreeSurface(s);
       if (rgba) {

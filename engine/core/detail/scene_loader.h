@@ -8,28 +8,15 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/content_reader.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 
 namespace sl {
 
-inline std::optional<Json> read_json(const std::filesystem::path& path, const std::string& label, std::vector<std::string>& errors) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    errors.push_back(fmt::format("{}: cannot be read", label));
-    return std::nullopt;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    size_t pos = std::min<size_t>(e.byte, text.size());
-    int line = 1 + int(std::count(text.begin(), text.begin() + long(pos ? pos - 1 : 0), '\n'));
-    errors.push_back(fmt::format("{}: line {}: not valid JSON ({})", label, line, e.what()));
-    return std::nullopt;
-  }
+inline std::optional<Json> read_json(const std::filesystem::path& root, const std::filesystem::path& relative, ContentKind kind,
+                                     const std::string& label, std::vector<std::string>& errors) {
+  return ContentReader::read_json(root, relative, kind, label, errors);
 }
 
 inline const char* k_object_keys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children", "template", "override"};
@@ -62,7 +49,17 @@ class SceneLoader final : public LoadContext {
   }
 
   // Pass one: objects and components. Pass two (finish): fields, once every object exists.
-  SceneObject* build(const Json& j, SceneObject* parent, const std::string& parent_path) {
+  SceneObject* build(const Json& j, SceneObject* parent, const std::string& parent_path, int depth = 0) {
+    if (depth >= content_limit::k_max_object_depth) {
+      error(parent_path, fmt::format("children nested deeper than {} levels", content_limit::k_max_object_depth));
+      return nullptr;
+    }
+    if (made_ >= content_limit::k_max_scene_objects) {
+      if (made_++ == content_limit::k_max_scene_objects)
+        error(parent_path, fmt::format("more than {} objects in one file", content_limit::k_max_scene_objects));
+      return nullptr;
+    }
+    ++made_;
     if (!j.is_object()) {
       error(parent_path, "an object must be a JSON object");
       return nullptr;
@@ -81,6 +78,15 @@ class SceneLoader final : public LoadContext {
         error(path, fmt::format("template '{}' is missing or broken", tname));
         return nullptr;
       }
+      // Placed copies count toward the file's objects, so many placements of a big template stop.
+      size_t copies = count_objects(*t);
+      if (made_ + copies > content_limit::k_max_scene_objects) {
+        if (made_ <= content_limit::k_max_scene_objects)
+          error(path, fmt::format("more than {} objects in one file", content_limit::k_max_scene_objects));
+        made_ = content_limit::k_max_scene_objects + 1;
+        return nullptr;
+      }
+      made_ += copies;
       std::vector<Component*> made;
       o = world_.clone_tree(*t, parent, true, made);
       if (is_template_) mark_template(*o);
@@ -94,7 +100,7 @@ class SceneLoader final : public LoadContext {
       if (!parent) std::erase(world_.roots_, o);
     }
     if (!parent) roots_.push_back(o);
-    apply(*o, j, join(parent_path, o->name()), true);
+    apply(*o, j, join(parent_path, o->name()), true, depth);
     return o;
   }
 
@@ -109,7 +115,13 @@ class SceneLoader final : public LoadContext {
           continue;
         }
         std::string err;
-        if (!f->load(c, it.value(), *this, err)) error(p.path, fmt::format("{}.{}: {}", c->type().name, it.key(), err));
+        bool loaded = false;
+        try {
+          loaded = f->load(c, it.value(), *this, err);
+        } catch (const std::exception& e) {
+          err = e.what();  // a field's library threw: reported at its place like any bad value
+        }
+        if (!loaded) error(p.path, fmt::format("{}.{}: {}", c->type().name, it.key(), err));
       }
     }
     pending_fields_.clear();
@@ -118,7 +130,9 @@ class SceneLoader final : public LoadContext {
   const std::vector<SceneObject*>& roots() const { return roots_; }
   std::vector<std::string>& errors() { return errors_; }
   void error(const std::string& path, const std::string& what) {
-    errors_.push_back(path.empty() ? fmt::format("{}: {}", label_, what) : fmt::format("{}: {}: {}", label_, path, what));
+    // Paths and messages come from the file: each is quoted short so one line stays readable.
+    errors_.push_back(path.empty() ? fmt::format("{}: {}", label_, ContentReader::quote(what))
+                                   : fmt::format("{}: {}: {}", label_, ContentReader::quote(path), ContentReader::quote(what)));
   }
 
  private:
@@ -130,6 +144,12 @@ class SceneLoader final : public LoadContext {
 
   static std::string join(const std::string& a, const std::string& b) { return a.empty() ? b : a + "/" + b; }
 
+  static size_t count_objects(const SceneObject& o) {
+    size_t n = 1;
+    for (const SceneObject* c : o.children_) n += count_objects(*c);
+    return n;
+  }
+
   void mark_template(SceneObject& o) {
     o.template_ = true;
     o.staged_ = false;
@@ -137,11 +157,11 @@ class SceneLoader final : public LoadContext {
   }
 
   // Object-level keys, components and children; `placing` allows "template" and "override".
-  void apply(SceneObject& o, const Json& j, const std::string& path, bool placing) {
+  void apply(SceneObject& o, const Json& j, const std::string& path, bool placing, int depth) {
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
       bool known = std::find(std::begin(k_object_keys), std::end(k_object_keys), k) != std::end(k_object_keys);
-      if (!known || (!placing && (k == "template" || k == "override" || k == "name"))) error(path, fmt::format("unknown key '{}'", k));
+      if (!known || (!placing && (k == "template" || k == "override" || k == "name"))) error(path, fmt::format("unknown key '{}'", ContentReader::quote(k)));
     }
     std::string err;
     if (j.contains("tag")) {
@@ -180,7 +200,7 @@ class SceneLoader final : public LoadContext {
     if (j.contains("children")) {
       if (!j["children"].is_array()) error(path, "children: expected a list");
       else
-        for (auto& child : j["children"]) build(child, &o, path);
+        for (auto& child : j["children"]) build(child, &o, path, depth + 1);
     }
     if (j.contains("override")) {
       if (!j["override"].is_object()) {
@@ -196,7 +216,7 @@ class SceneLoader final : public LoadContext {
             error(path, fmt::format("override '{}': expected an object", it.key()));
             continue;
           }
-          apply(t->object(), it.value(), join(path, it.key()), false);
+          apply(t->object(), it.value(), join(path, it.key()), false, depth + 1);
         }
       }
     }
@@ -209,7 +229,7 @@ class SceneLoader final : public LoadContext {
     }
     for (auto it = cj.begin(); it != cj.end(); ++it)
       if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields")
-        error(path, fmt::format("{}: unknown key '{}'", cj["type"].get<std::string>(), it.key()));
+        error(path, fmt::format("{}: unknown key '{}'", ContentReader::quote(cj["type"].get<std::string>()), ContentReader::quote(it.key())));
     std::string type_name = cj["type"].get<std::string>();
     const TypeInfo* type = TypeRegistry::get().find(type_name);
     if (!type) {
@@ -243,6 +263,7 @@ class SceneLoader final : public LoadContext {
   std::string label_;
   bool is_template_;
   std::vector<SceneObject*> roots_;
+  size_t made_ = 0;  // objects this file made directly, for the object limit
   std::vector<PendingFields> pending_fields_;
   std::vector<std::string> errors_;
 };

@@ -121,6 +121,15 @@ dtNavMesh* build_nav_mesh(const std::vector<NavBox>& boxes, const NavBuildSettin
   rcCalcBounds(verts.data(), int(verts.size() / 3), cfg.bmin, cfg.bmax);
   // Room above the highest top so agents standing there have headroom in the grid.
   cfg.bmax[1] += s.agent_height;
+  // Checked in double before Recast turns the sizes into ints: huge or broken bounds would
+  // overflow them and pass the cell limit as a negative or wrapped count.
+  const double cells_x = (double(cfg.bmax[0]) - double(cfg.bmin[0])) / double(cfg.cs);
+  const double cells_z = (double(cfg.bmax[2]) - double(cfg.bmin[2])) / double(cfg.cs);
+  if (!(cfg.cs > 0) || !(cfg.ch > 0) || !std::isfinite(cells_x) || !std::isfinite(cells_z) || !(cells_x * cells_z <= double(k_max_cells)) ||
+      !std::isfinite(cfg.bmin[1]) || !std::isfinite(cfg.bmax[1])) {
+    error = fmt::format("the level is {:.0f} x {:.0f} cells, over the limit of {}; raise cell_size or bring the sources closer", cells_x, cells_z, k_max_cells);
+    return nullptr;
+  }
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
   if (long(cfg.width) * long(cfg.height) > k_max_cells) {
     error = fmt::format("the level is {} x {} cells; raise cell_size", cfg.width, cfg.height);
