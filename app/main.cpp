@@ -170,10 +170,8 @@ int run(int argc, char** argv) {
   std::ostringstream record;
 
   std::vector<std::string> errors = world.load_scene_now(scene);
-  if (!errors.empty()) {
-    for (auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-    return 1;
-  }
+  // The loader has logged each problem already.
+  if (!errors.empty()) return 1;
 
   int status = 0;
 #ifdef SCOPELINE_HAS_WINDOW
@@ -203,7 +201,8 @@ int run(int argc, char** argv) {
   auto last = std::chrono::steady_clock::now();
 #endif
   size_t scanned = 0;     // messages already looked at for the end of the mission
-  double ended_at = -1;   // unscaled time "game_is_ended" was sent
+  double ended_at = -1;   // unscaled time "game_is_ended" was last sent
+  double script_idle_since = -1;  // unscaled time the script's last timed line was applied
   std::unique_ptr<FrameWatchdog> watchdog;
   // A headless run has nobody to close it: a frame that never ends must end the run.
   if (o.headless) watchdog = std::make_unique<FrameWatchdog>(world);
@@ -235,12 +234,17 @@ int run(int argc, char** argv) {
       }
       if (world.quit_requested()) stop = true;
       // Without a frame or time limit, an autoplayed run ends 2 s of unscaled time after the
-      // mission announced its end.
+      // mission last announced its end and 2 s after a script's last timed line was applied
+      // (lines waiting for a message that never came do not hold the run).
       if (bot && !o.frames && !o.seconds) {
+        const double now = world.time().unscaled_time;
         const auto& sent = world.messages();
         for (; scanned < sent.size(); ++scanned)
-          if (sent[scanned].name == "game_is_ended" && ended_at < 0) ended_at = world.time().unscaled_time;
-        if (ended_at >= 0 && world.time().unscaled_time + 1e-9 >= ended_at + 2.0) stop = true;
+          if (sent[scanned].name == "game_is_ended") ended_at = now;
+        const bool script_idle = o.script.empty() || world.service<sl::ScriptPlayer>()->timed_done();
+        if (!script_idle) script_idle_since = -1;
+        else if (script_idle_since < 0) script_idle_since = now;
+        if (ended_at >= 0 && now + 1e-9 >= ended_at + 2.0 && script_idle && now + 1e-9 >= script_idle_since + 2.0) stop = true;
         // A bot that can make no progress gives up with a result line of its own.
         if (ended_at < 0 && bot->finished()) stop = true;
       }

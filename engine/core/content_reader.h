@@ -33,6 +33,7 @@ constexpr size_t k_max_scene_objects = 500'000;            // objects one scene 
 constexpr int k_max_object_depth = 64;                     // nested children, templates included
 constexpr int k_max_template_nesting = 16;                 // templates placing templates
 constexpr int k_max_prop_count = 100'000;                  // a count field that makes props
+constexpr int k_max_particles = 100'000;                   // particles of one particle system
 constexpr size_t k_max_clip_keys = 1u << 20;               // keys of one clip, all tracks
 constexpr size_t k_max_clip_events = 10'000;               // events of one clip
 constexpr double k_min_clip_length = 1e-3;                 // seconds: shorter clips are rejected

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/content_reader.h"
 #include "engine/core/reflect.h"
 
 namespace sl {
@@ -29,7 +30,7 @@ struct NamedEnumCodec {
     }
     std::string list;
     for (size_t i = 0; i < N; ++i) list += fmt::format("{}\"{}\"", i ? ", " : "", names[i]);
-    err = fmt::format("expected one of {}, got {}", list, j.dump());
+    err = fmt::format("expected one of {}, got {}", list, ContentReader::quote_json(j));
     return false;
   }
   static Json save(const E& v, const std::array<const char*, N>& names) {

@@ -636,7 +636,9 @@ void World::fail(std::string message) {
 void World::handle_clicks(std::vector<InputEvent>& clicks) {
   for (auto& c : clicks) {
     SceneObject* target = find_path(c.key);
-    std::string where = c.line ? fmt::format("script line {}: ", c.line) : std::string();
+    std::string where = !c.line ? std::string()
+                        : c.source.empty() ? fmt::format("script line {}: ", c.line)
+                                           : fmt::format("{}:{}: ", c.source, c.line);
     if (!target) {
       fail(fmt::format("{}click: no object at '{}'", where, c.key));
       continue;

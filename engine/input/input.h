@@ -32,6 +32,7 @@ struct InputEvent {
   std::string key;     // SDL key name ("F", "Escape", "Left") for key events; object path for clicks
   float wheel = 0;     // notches, positive away from the user
   int line = 0;        // script line it came from, 0 for live input
+  std::string source;  // script file it came from, empty for live input
 };
 
 class Input {

@@ -91,6 +91,7 @@ ScriptResult parse_input_script(const std::string& text, const std::string& labe
     InputEvent e;
     e.t = j["t"].get<double>();
     e.line = number;
+    e.source = label;
     double& last = last_t[after];
     if (e.t < last) {
       fail(fmt::format("\"t\" {} is earlier than the line before ({})", e.t, last));
@@ -267,6 +268,7 @@ void ScriptPlayer::after_late_update() {
   feed(now + k_feed_frames * double(world_.time().unscaled_delta_time) + 1e-9);
 }
 
+bool ScriptPlayer::timed_done() const { return timed_.empty() && !world_.input().has_pending(); }
 bool ScriptPlayer::done() const { return waiting_.empty() && timed_.empty() && !world_.input().has_pending(); }
 
 Json ScriptPlayer::dump() const {

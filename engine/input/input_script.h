@@ -39,6 +39,9 @@ class ScriptPlayer final : public Service {
   void play(ScriptResult script);
   // Every line has been queued and applied.
   bool done() const;
+  // Every line with a known time has been applied (lines waiting for a message not yet sent do
+  // not count).
+  bool timed_done() const;
   // Lines still waiting for their message.
   size_t waiting() const { return waiting_.size(); }
 

@@ -1,5 +1,7 @@
 #include "engine/render/particle_system.h"
 
+#include "engine/core/content_reader.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,11 +22,11 @@ void ParticleSystem::reflect(TypeBuilder<ParticleSystem>& t) {
   t.field("start_size", &ParticleSystem::start_size);
   t.field("start_color", &ParticleSystem::start_color);
   t.field("emission_rate", &ParticleSystem::emission_rate);
-  t.field("burst_count", &ParticleSystem::burst_count);
+  t.field("burst_count", &ParticleSystem::burst_count).range(0, content_limit::k_max_particles);
   t.field("gravity_modifier", &ParticleSystem::gravity_modifier);
   t.field("play_on_awake", &ParticleSystem::play_on_awake);
   t.field("shape_radius", &ParticleSystem::shape_radius);
-  t.field("max_particles", &ParticleSystem::max_particles);
+  t.field("max_particles", &ParticleSystem::max_particles).range(0, content_limit::k_max_particles);
 }
 
 void ParticleSystem::awake() {

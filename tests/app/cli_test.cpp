@@ -116,12 +116,12 @@ TEST(Cli, ScriptErrorsNameTheLine) {
   EXPECT_EQ(r.err.find("bad.jsonl:1:"), std::string::npos) << r.err;
 }
 
-TEST(Cli, ClickOnAMissingObjectStopsTheRunNamingTheLine) {
+TEST(Cli, ClickOnAMissingObjectStopsTheRunNamingTheFileAndLine) {
   TempDir dir;
-  write_file(dir / "click.jsonl", "{\"t\": 0.05, \"click\": \"Nothing/Here\"}\n");
+  write_file(dir / "click.jsonl", "\n{\"t\": 0.05, \"click\": \"Nothing/Here\"}\n");
   ProgramResult r = run_scopeline({"--headless", "--scene", "sandbox", "--frames", "30", "--data-dir", dir / "data", "--script", dir / "click.jsonl"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("script line 1"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("click.jsonl:2: click: no object at 'Nothing/Here'"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Nothing/Here"), std::string::npos) << r.err;
 }
 
@@ -170,7 +170,11 @@ TEST(Cli, BrokenSceneDoesNotStart) {
   write_file(dir / "content/scenes/broken.json", R"({"objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})");
   ProgramResult r = run_scopeline({"--headless", "--scene", "broken", "--frames", "3", "--content", dir / "content", "--data-dir", dir / "data"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("NoSuchType"), std::string::npos) << r.err;
+  // Each problem is printed once (the log line), not again by the program.
+  const std::string line = "scenes/broken.json: A: NoSuchType: no such component type";
+  const size_t first = r.err.find(line);
+  EXPECT_NE(first, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(line, first + 1), std::string::npos) << r.err;
 }
 
 TEST(Cli, LinkLoopsGivenAsFoldersAreClearErrors) {
@@ -213,6 +217,28 @@ TEST(Cli, HeadlessRunsStopAtTheTimeLimit) {
   ProgramResult r = run_scopeline({"--headless", "--scene", "empty", "--fps", "10", "--content", dir / "content", "--data-dir", dir / "data"});
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.err.find("900"), std::string::npos) << r.err;
+}
+
+// With --autoplay and --script the run ends when both are done: 2 s after the mission's end and
+// 2 s after the script's last timed line; a line waiting for a message never sent holds nothing.
+TEST(Cli, AutoplayWithAScriptEndsWhenBothAreDone) {
+  TempDir dir;
+  write_file(dir / "late.jsonl", "{\"after\": \"game_is_ended\", \"t\": 3, \"key\": \"F\", \"state\": \"down\"}\n");
+  write_file(dir / "never.jsonl", "{\"after\": \"never_sent\", \"t\": 0, \"key\": \"F\", \"state\": \"down\"}\n");
+  auto real_time = [&](const std::string& name, const std::string& script) {
+    std::vector<std::string> args = {"--headless", "--level", "1", "--autoplay", "--seed", "4", "--data-dir", dir / ("data-" + name),
+                                     "--dump", dir / (name + ".json")};
+    if (!script.empty()) {
+      args.push_back("--script");
+      args.push_back(dir / script);
+    }
+    ProgramResult r = run_scopeline(args);
+    EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
+    return json::parse(read_file(dir / (name + ".json")))["real_time"].get<double>();
+  };
+  const double plain = real_time("plain", "");
+  EXPECT_NEAR(real_time("late", "late.jsonl") - plain, 3.0, 0.05);
+  EXPECT_NEAR(real_time("never", "never.jsonl"), plain, 0.05);
 }
 
 }  // namespace
