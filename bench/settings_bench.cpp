@@ -1,4 +1,5 @@
-// Settings costs: a cached read (done every frame) and a durable write (one fsync'd commit).
+// Settings costs: a cached read (done every frame), a write to the cache, and the durable commit
+// of one frame's writes (one fsync'd transaction, as the app makes at the end of a frame).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -36,14 +37,30 @@ void BM_GetFloatCached(benchmark::State& state) {
 }
 BENCHMARK(BM_GetFloatCached);
 
-void BM_SetIntToFile(benchmark::State& state) {
+void BM_SetIntCached(benchmark::State& state) {
   TempFolder dir;
   auto store = sl::SettingsStore::open(dir.path + "/settings.db");
   fill(*store);
   int value = 0;
   // A new value each time; an unchanged one is not written at all.
   for (auto _ : state) store->set_int("player.coins", ++value);
+  store->commit();
 }
-BENCHMARK(BM_SetIntToFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetIntCached);
+
+// One frame that wrote `range(0)` keys, committed together.
+void BM_CommitFrame(benchmark::State& state) {
+  TempFolder dir;
+  auto store = sl::SettingsStore::open(dir.path + "/settings.db");
+  fill(*store);
+  store->commit();
+  int value = 0;
+  for (auto _ : state) {
+    ++value;
+    for (int k = 0; k < state.range(0); ++k) store->set_int("frame.key" + std::to_string(k), value);
+    store->commit();
+  }
+}
+BENCHMARK(BM_CommitFrame)->ArgName("keys")->Arg(1)->Arg(35)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
