@@ -22,7 +22,9 @@
 #include "engine/audio/audio_system.h"
 #include "engine/backends/sdl/gl_renderer.h"
 #include "engine/backends/sdl/openal_output.h"
+#include "engine/backends/sdl/sdl_share.h"
 #include "engine/backends/sdl/sdl_window.h"
+#include "engine/platform/share.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -211,6 +213,7 @@ int run(int argc, char** argv) {
   std::unique_ptr<sl::SdlWindow> window;
   std::unique_ptr<sl::GlRenderer> renderer;
   std::unique_ptr<sl::OpenAlOutput> sound;
+  sl::SdlShare clipboard;  // a shared text goes to the clipboard of a real window
   if (windowed) {
     sl::WindowConfig wc;
     wc.width = o.width;
@@ -225,6 +228,8 @@ int run(int argc, char** argv) {
     }
     sl::log::infof("drawing with {}{}", window->gl_description(), offscreen ? " (offscreen)" : "");
     world.set_screen_size(window->drawable_width(), window->drawable_height());
+    if (!offscreen)
+      if (auto* share = sl::find_share(world)) share->set_layer(&clipboard);
     if (!o.headless) {
       sound = sl::OpenAlOutput::open();
       if (sound)
@@ -271,7 +276,8 @@ int run(int argc, char** argv) {
         const auto& sent = world.messages();
         for (; scanned < sent.size(); ++scanned)
           if (sent[scanned].name == "game_is_ended" && ended_at < 0) ended_at = world.time().unscaled_time;
-        if (ended_at >= 0 && world.time().unscaled_time + 1e-9 >= ended_at + 2.0) stop = true;
+        // With a script as well, the script plays the result screen: the run waits for its last line.
+        if (ended_at >= 0 && world.time().unscaled_time + 1e-9 >= ended_at + 2.0 && !world.input().has_pending()) stop = true;
         // A bot that can make no progress gives up with a result line of its own.
         if (ended_at < 0 && bot->finished()) stop = true;
       }
@@ -317,6 +323,10 @@ int run(int argc, char** argv) {
   };
   output("--record", o.record, record.str());
   if (!o.dump.empty()) output("--dump", o.dump, sl::make_dump(world).dump(1) + '\n');
+#ifdef SCOPELINE_HAS_WINDOW
+  // The clipboard layer goes before the world that holds it (the dump above still names it).
+  if (auto* share = sl::find_share(world)) share->set_layer(nullptr);
+#endif
   return status;
 }
 
