@@ -22,7 +22,9 @@
 #include "engine/audio/audio_system.h"
 #include "engine/backends/sdl/gl_renderer.h"
 #include "engine/backends/sdl/openal_output.h"
+#include "engine/backends/sdl/sdl_share.h"
 #include "engine/backends/sdl/sdl_window.h"
+#include "engine/platform/share.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -178,6 +180,7 @@ int run(int argc, char** argv) {
   std::unique_ptr<sl::SdlWindow> window;
   std::unique_ptr<sl::GlRenderer> renderer;
   std::unique_ptr<sl::OpenAlOutput> sound;
+  sl::SdlShare clipboard;  // a shared text goes to the clipboard of a real window
   if (windowed) {
     sl::WindowConfig wc;
     wc.width = o.width;
@@ -192,6 +195,8 @@ int run(int argc, char** argv) {
     }
     sl::log::infof("drawing with {}{}", window->gl_description(), offscreen ? " (offscreen)" : "");
     world.set_screen_size(window->drawable_width(), window->drawable_height());
+    if (!offscreen)
+      if (auto* share = sl::find_share(world)) share->set_layer(&clipboard);
     if (!o.headless) {
       sound = sl::OpenAlOutput::open();
       if (sound)
@@ -290,6 +295,10 @@ int run(int argc, char** argv) {
   };
   output("--record", o.record, record.str());
   if (!o.dump.empty()) output("--dump", o.dump, sl::make_dump(world).dump(1) + '\n');
+#ifdef SCOPELINE_HAS_WINDOW
+  // The clipboard layer goes before the world that holds it (the dump above still names it).
+  if (auto* share = sl::find_share(world)) share->set_layer(nullptr);
+#endif
   return status;
 }
 

@@ -52,6 +52,21 @@ void InGameGUI::reflect(sl::TypeBuilder<InGameGUI>& t) {
   t.field("health_value_count", &InGameGUI::health_value_count);
   t.field("kills_count", &InGameGUI::kills_count);
   t.field("soldier_killed", &InGameGUI::soldier_killed);
+  t.field("is_game_ended", &InGameGUI::is_game_ended);
+  t.field("game_status", &InGameGUI::game_status);
+  t.field("total_coins", &InGameGUI::total_coins);
+  t.field("level_success_panel", &InGameGUI::level_success_panel);
+  t.field("level_fail_panel", &InGameGUI::level_fail_panel);
+  t.field("rate_us_check_panel", &InGameGUI::rate_us_check_panel);
+  t.field("rate_us_panel", &InGameGUI::rate_us_panel);
+  t.field("share_us_panel", &InGameGUI::share_us_panel);
+  t.field("share_added_coins", &InGameGUI::share_added_coins);
+  t.field("doubled_panel", &InGameGUI::doubled_panel);
+  t.field("game_end_total_coins", &InGameGUI::game_end_total_coins);
+  t.field("game_end_accuracy_count", &InGameGUI::game_end_accuracy_count);
+  t.field("game_end_enimies_killed_count", &InGameGUI::game_end_enimies_killed_count);
+  t.field("headshot_count", &InGameGUI::headshot_count);
+  t.field("double_coins_text", &InGameGUI::double_coins_text);
 
   t.message("bullet_count_update", &InGameGUI::bullet_count_update);
   t.message("health_changes", &InGameGUI::health_changes);
@@ -71,6 +86,20 @@ void InGameGUI::reflect(sl::TypeBuilder<InGameGUI>& t) {
   t.message("show_miss_life", &InGameGUI::show_miss_life);
   t.message("StartMusicClick", &InGameGUI::StartMusicClick);
   t.message("enable_tut", &InGameGUI::enable_tut);
+  t.message("game_is_ended", &InGameGUI::game_is_ended);
+  t.message("calculate_scores", &InGameGUI::calculate_scores);
+  t.message("make_game_end_mode", &InGameGUI::make_game_end_mode);
+  t.message("oprn_rate_check", &InGameGUI::oprn_rate_check);
+  t.message("check_is_heyzap_avail", &InGameGUI::check_is_heyzap_avail);
+  t.message("yes_or_no", &InGameGUI::yes_or_no);
+  t.message("next_button_pressed", &InGameGUI::next_button_pressed);
+  t.message("buy_button_pressed", &InGameGUI::buy_button_pressed);
+  t.message("share_game", &InGameGUI::share_game);
+  t.message("simple_share", &InGameGUI::simple_share);
+  t.message("share_close_btn", &InGameGUI::share_close_btn);
+  t.message("ok_pressed_share_added_coins", &InGameGUI::ok_pressed_share_added_coins);
+  t.message("ok_pressed_doubled", &InGameGUI::ok_pressed_doubled);
+  t.message("reward_video_add_coins", &InGameGUI::reward_video_add_coins);
   t.routine("permit_to_fire", &InGameGUI::permit_to_fire);
   t.routine("restore_speed", &InGameGUI::restore_speed);
   t.routine("DoCrossWork", &InGameGUI::DoCrossWork);
@@ -176,7 +205,12 @@ void InGameGUI::set_items_gui_values(int air_strike_value, int medic_pack_value,
 
 // ---- fire and zoom
 
-bool InGameGUI::is_playing() const { return Mode == 0 && time().time_scale > 0; }
+bool InGameGUI::is_playing() const { return Mode == 0 && time().time_scale > 0 && !is_mission_over(); }
+
+bool InGameGUI::is_mission_over() const {
+  // GameManager::game_over is set by the first verdict, 2.5 s before "game_is_ended" arrives.
+  return is_game_ended || GameManager::game_over;
+}
 
 void InGameGUI::DoShoot() {
   // Every fire path comes here: no shot leaves before the start tap, in the pause or in the store.
@@ -203,8 +237,9 @@ void InGameGUI::click_sound() const {
 }
 
 void InGameGUI::paused_btn_pressed() {
-  // Pausing before the start tap or over the result would let resume start a mission nobody started.
-  if (Mode != 0 && Mode != 1) return;
+  // Pausing before the start tap or over the result would let resume start a mission nobody started;
+  // after the verdict there is nothing left to pause, and resume would hand play back.
+  if ((Mode != 0 && Mode != 1) || is_mission_over()) return;
   // Later: the banner shows and an interstitial is requested.
   StartMusicClick(2);
   set_active(pause_panel, true);

@@ -1,7 +1,10 @@
 #pragma once
 // The in-mission HUD: health, rounds and item counts, the fire operation, the pause menu, the item
-// and slow-down buttons and the head-shot and missed-civilian markers. It sits on the object
-// tagged "ingamegui" beside GameManager.
+// and slow-down buttons and the head-shot and missed-civilian markers; and the end of a mission:
+// "game_is_ended" computes the coins from kills, head shots and accuracy, saves coins and the next
+// level on a win, fills and shows the success or failure panel, and runs the result buttons (next,
+// store, share, doubling by rewarded video, rating question). It sits on the object tagged
+// "ingamegui" beside GameManager. The result side lives in InGameGUI_result.cpp.
 #include <string>
 
 #include "engine/core/behaviour.h"
@@ -60,7 +63,24 @@ class InGameGUI : public sl::Behaviour {
   sl::Ref<sl::Text> clipsize_count;
   sl::Ref<sl::Image> health_value_count;  // filled image
   sl::Ref<sl::Text> kills_count;          // the mission's kill figure; optional
-  int soldier_killed = 0;                 // as last shown
+
+  // ---- result side
+  bool is_game_ended = false;  // the result has been computed
+  bool game_status = false;    // true: won
+  int soldier_killed = 0;      // copy of GameManager::soldier_killed, shown as the kill figure
+  int total_coins = 0;         // this mission's coins as shown
+  sl::Ref<sl::SceneObject> level_success_panel;
+  sl::Ref<sl::SceneObject> level_fail_panel;
+  sl::Ref<sl::SceneObject> rate_us_check_panel;
+  sl::Ref<sl::SceneObject> rate_us_panel;
+  sl::Ref<sl::SceneObject> share_us_panel;
+  sl::Ref<sl::SceneObject> share_added_coins;
+  sl::Ref<sl::SceneObject> doubled_panel;
+  sl::Ref<sl::Text> game_end_total_coins;
+  sl::Ref<sl::Text> game_end_accuracy_count;
+  sl::Ref<sl::Text> game_end_enimies_killed_count;
+  sl::Ref<sl::Text> headshot_count;
+  sl::Ref<sl::Text> double_coins_text;
 
   void awake() override;
   void start() override;
@@ -112,10 +132,38 @@ class InGameGUI : public sl::Behaviour {
   // Later: opens the tutorial's first step.
   void enable_tut();
 
+  // ---- end of the mission and the result panels
+  void game_is_ended(bool status);
+  void calculate_scores();
+  void make_game_end_mode();
+  void oprn_rate_check();
+  void check_is_heyzap_avail();
+  void yes_or_no(int temp);
+  void next_button_pressed();
+  void buy_button_pressed();
+  void share_game();
+  void simple_share();
+  void share_close_btn();
+  void ok_pressed_share_added_coins();
+  void ok_pressed_doubled();
+  void reward_video_add_coins();
+
+  // The rounded accuracy of this mission, percent (0 when no shot was fired).
+  int accuracy() const { return accuracy_; }
+  bool coins_doubled() const { return doubled_; }
+  // The mission is over (won or lost) from the first verdict on: no shot, move or pause after it.
+  bool is_mission_over() const;
+  // accurate / fired × 100 rounded half to even; 0 without shots, never above 100.
+  static int accuracy_percent(int accurate, int fired);
+
  private:
   void click_sound() const;
   void open_store();
   void place_cross(sl::SceneObject& target);
   void go_through_loading(const char* message, const std::string& scene);
+  void hide_hud_panels();
+  bool share_through_scene();
   int slowmo_running_ = 0;  // slow-downs still waiting for their restore
+  int accuracy_ = 0;
+  bool doubled_ = false;  // a mission's coins are doubled once at most
 };

@@ -5,7 +5,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"
 #include "engine/settings/settings_store.h"
-#include "frontend/mission_result.h"
+#include "frontend/InGameGUI.h"
 
 SL_REGISTER(reward_video_interface)
 
@@ -56,7 +56,7 @@ void reward_video_interface::CompleteMethod(bool completed, const std::string& /
   if (!completed) return;
   if (is_double_coins) {
     if (!ingameGUI_script)
-      if (sl::SceneObject* hud = find_with_tag("ingamegui")) ingameGUI_script = hud->get_component<mission_result>();
+      if (sl::SceneObject* hud = find_with_tag("ingamegui")) ingameGUI_script = hud->get_component<InGameGUI>();
     if (ingameGUI_script) ingameGUI_script->reward_video_add_coins();
     object().set_active(false);
     return;

@@ -5,7 +5,7 @@
 #include "engine/core/reflect.h"
 #include "engine/ui/graphics.h"
 
-class mission_result;
+class InGameGUI;
 
 class reward_video_interface : public sl::Behaviour {
   SL_COMPONENT(reward_video_interface, sl::Behaviour)
@@ -22,7 +22,7 @@ class reward_video_interface : public sl::Behaviour {
   int random_range_start = 0;
   int random_range_end = 0;
   sl::Ref<sl::Text> coins_text;
-  sl::Ref<mission_result> ingameGUI_script;
+  sl::Ref<InGameGUI> ingameGUI_script;
 
   void start() override;
   void on_enable() override;

@@ -287,6 +287,9 @@ void AMBGameController::on_disable() {
 // ---------------------------------------------------------------- every frame
 
 void AMBGameController::update() {
+  // Any verdict ends play here: a loss from the player's damage reaches GameManager without
+  // passing through the controller, and play must not go on behind the result.
+  if (GameManager::game_over && !isGameOver) isGameOver = true;
   if (isCutSeeing) {
     cut_scene_flight();
     return;
@@ -311,7 +314,10 @@ void AMBGameController::update() {
 }
 
 // Aim and zoom live in ScopeAim; these are the designed entry points.
-void AMBGameController::fixed_update() { aim_.drag(); }
+void AMBGameController::fixed_update() {
+  // After the end the scope no longer turns.
+  if (!isGameOver) aim_.drag();
+}
 void AMBGameController::Aiming(AMBPlayer* player) { aim_.aim_position(player); }
 void AMBGameController::ZoomPressed() { aim_.zoom_in(); }
 void AMBGameController::UnZoomPressed() { aim_.zoom_out(); }
@@ -533,6 +539,9 @@ void AMBGameController::EnableEnemyAttacking() {
 }
 
 void AMBGameController::PlayerLost() {
+  // A lost mission stops the controller at once: no shot, move or aim between the verdict and
+  // the result.
+  isGameOver = true;
   if (ingamegui_obj) world().send_message(*ingamegui_obj, "player_dead");
 }
 

@@ -164,6 +164,17 @@ void AMBPlayer::awake() { hurtTimeCount = hurtTime; }
 
 void AMBPlayer::update() {
   if (hurtTimeCount > 0) hurtTimeCount -= time().delta_time;
+  report_rounds();
+}
+
+void AMBPlayer::report_rounds() {
+  const AMBWeapon* w = current();
+  const int rounds = w ? w->ammoCount : 0;
+  if (rounds == reported_rounds_) return;
+  sl::SceneObject* hud = find_with_tag("ingamegui");
+  if (!hud) return;
+  reported_rounds_ = rounds;
+  world().send_message(*hud, "bullet_count_update", rounds);
 }
 
 void AMBPlayer::start() {

@@ -108,6 +108,9 @@ class AMBPlayer : public sl::Behaviour {
   void relaod_complete();
 
  private:
+  // The HUD's rounds figure follows the weapon in hand: shots, reloads and weapon changes.
+  void report_rounds();
+  int reported_rounds_ = -1;
   // Slots already replaced by this mission's own copy of their weapon.
   std::vector<sl::Handle> own_copies_;
   bool owns_copy(size_t slot) const;

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the rail mission's content: the gameplay scene "1", the five rail environments, the
-soldier, arrow and effect templates, their materials, clips, animator, sprites and sounds.
+soldier, arrow and effect templates, their materials, clips, animator, sprites and sounds, and
+(through tools/make_panels.py) the result panels, the house-ad panel and the cue player.
+The voice lines, effects and music come from tools/make_sounds.py, which needs its own tools.
 
 The output is committed; run this again after changing a level:  python3 tools/make_content.py
 With --out DIR it writes into DIR instead of content/ (the test that the committed content is
@@ -14,6 +16,8 @@ import os
 import struct
 import sys
 import zlib
+
+import make_panels
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 CONTENT = os.path.join(ROOT, "content")
@@ -504,6 +508,10 @@ def hud_canvas():
         {"name": "ClipCount", "components": [rect((0, 0), (0, 0), (200, 40), (130, 110)), text("", 30, "#ffe9a8", "middle_left")]},
         {"name": "HealthBack", "components": [rect((0.5, 1), (0.5, 1), (360, 22), (0, -30)), image([0.1, 0.1, 0.1, 0.7])], "children": [
             {"name": "Health", "components": [rect((0, 0), (1, 1), (0, 0)), image("#2fb84a", type="filled", fill_method="horizontal", fill_amount=1)]}]},
+        # The mission's kill figure, top left: it follows every soldier that falls.
+        {"name": "Kills", "components": [rect((0, 1), (0, 1), (260, 44), (150, -40))], "children": [
+            {"name": "Label", "components": [rect((0, 0), (0.5, 1), (0, 0)), text("KILLS", 26, "#c9d2c2", "middle_left")]},
+            {"name": "Value", "components": [rect((0.5, 0), (1, 1), (0, 0)), text("0", 34, "#ffffff", "middle_left")]}]},
         {"name": "Headshot", "active": False, "components": [rect((0.5, 0.5), (0.5, 0.5), (400, 60), (0, 150)), text("HEADSHOT!", 44, "#ffcf33")]},
         {"name": "MissLife", "active": False, "components": [rect((0.5, 0.5), (0.5, 0.5), (400, 60), (0, 210)), text("CIVILIAN HIT", 36, "#ff5a4a")]},
         {"name": "Cross", "active": False, "components": [rect((0.5, 0.5), (0.5, 0.5), (60, 60)), text("X", 48, "#ff3030")]},
@@ -512,7 +520,13 @@ def hud_canvas():
     start = {"name": "StartPanel", "components": [rect((0, 0), (1, 1), (0, 0)), image([0, 0, 0, 0.55], raycast=True)], "children": [
         {"name": "Title", "components": [rect((0.5, 0.5), (0.5, 0.5), (900, 70), (0, 130)), text("Clear every waypoint. Let none escape.", 40)]},
         {"name": "Hint", "components": [rect((0.5, 0.5), (0.5, 0.5), (900, 50), (0, 70)), text("Drag to aim - ZOOM or Z for the scope - tap to fire", 26, "#d8d8d8")]},
-        button("ButtonStart", (0.5, 0.5), (0, -60), (280, 90), "START", [{"target": "GameStarter", "method": "start_the_game", "component": "game_starter"}], color="#2f9e4a", label_size=36),
+        # The start tap also gives the radio its orders: "open fire", and once that line is over
+        # (the cue player queues it) "shoot for the head".
+        button("ButtonStart", (0.5, 0.5), (0, -60), (280, 90), "START", [
+            {"target": "GameStarter", "method": "start_the_game", "component": "game_starter"},
+            {"target": "InteractiveSound", "method": "play_open_fire", "component": "interactive_sound_player"},
+            {"target": "InteractiveSound", "method": "play_shoot_for_head", "component": "interactive_sound_player"}],
+            color="#2f9e4a", label_size=36),
     ]}
     pause = {"name": "PausePanel", "active": False, "components": [rect((0, 0), (1, 1), (0, 0)), image([0, 0, 0, 0.6], raycast=True)], "children": [
         {"name": "Title", "components": [rect((0.5, 0.5), (0.5, 0.5), (600, 70), (0, 160)), text("PAUSED", 48)]},
@@ -529,8 +543,20 @@ def hud_canvas():
             {"name": "BarBack", "components": [rect((0.5, 0.5), (0.5, 0.5), (600, 20), (0, -20)), image([0.2, 0.2, 0.2, 1])], "children": [
                 {"name": "Bar", "components": [rect((0, 0), (1, 1), (0, 0)), image("#2fb84a", type="filled", fill_method="horizontal", fill_amount=0)]}]},
         ]}
+    success = {"template": "result_success", "name": "LevelSuccessPanel",
+               "override": make_panels.hud_overrides(make_panels.HUD_CLICKS["result_success"], gui)}
+    fail = {"template": "result_fail", "name": "LevelFailPanel",
+            "override": make_panels.hud_overrides(make_panels.HUD_CLICKS["result_fail"], gui)}
+    # This scene has no item store yet: its button stays hidden rather than lead nowhere, and the
+    # other two move up into its place.
+    fail["override"]["Card/Store"]["active"] = False
+    fail["override"]["Card"] = {"components": [{"type": "RectTransform", "fields": {"size_delta": [620, 320]}}]}
+    fail["override"]["Card/Message"] = {"components": [{"type": "RectTransform", "fields": {"anchored_position": [0, 22]}}]}
+    for path, x in (("Card/Home", -130), ("Card/Retry", 130)):
+        fail["override"][path]["components"].insert(0, {"type": "RectTransform", "fields": {"anchored_position": [x, -80]}})
+    # The result panels sit above the play panels and below the loading screen their buttons open.
     return {"name": "HUDCanvas", "components": [{"type": "Canvas", "fields": {"reference_resolution": [1280, 720], "match_width_or_height": 0.5, "sorting_order": 1}}],
-            "children": [ingame, pause, start, loading]}
+            "children": [ingame, pause, start, success, fail, loading]}
 
 
 def game_canvas():
@@ -551,7 +577,6 @@ def game_canvas():
                 ]},
                 {"name": "Targeter", "components": [rect((0.5, 0.5), (0.5, 0.5), (70, 70)), image("#ff4a3a", sprite="targeter")], "children": [
                     {"name": "EscapingText", "active": False, "components": [rect((0.5, 0.5), (0.5, 0.5), (300, 40), (0, 60)), text("ESCAPING!", 30, "#ff4a3a")]}]},
-                {"name": "TextScore", "components": [rect((0, 1), (0, 1), (300, 44), (170, -40)), text("0", 34, "#ffffff", "middle_left")]},
                 {"name": "AmmoDisplay", "components": [rect((0, 0), (0, 0), (0, 0)), {"type": "ammo_created", "fields": {
                     "ammo_sprite": [f"Player/GameCanvas/AmmoDisplay/Bullet{i + 1}" for i in range(10)]}}], "children": ammo},
                 {"name": "ReloadText", "active": False, "components": [rect((0.5, 0), (0.5, 0), (400, 50), (0, 110)), text("RELOADING", 34, "#ffcf33")]},
@@ -566,7 +591,15 @@ def player_rig():
     # its marker stay at the centre of the screen, where the scope camera's centre ray goes.
     main_camera = {"name": "Main Camera", "tag": "MainCamera", "components": [
         {"type": "Camera", "fields": {"field_of_view": 60, "clear_flags": "skybox", "far_clip_plane": 600, "culling_mask": ~(1 << RIG_LAYER)}},
-        {"type": "AudioListener"}]}
+        {"type": "AudioListener"},
+        # The clicks and menu effects of the HUD and the result panels.
+        {"type": "AudioSource", "fields": {"play_on_awake": False, "volume": 1}},
+        {"type": "AudioPause", "fields": {"isMusic": False}},
+        {"type": "play_fxx", "fields": {
+            "click": "sfx_click", "air_strike_sound": "sfx_air_strike", "request_air_strike": "voice_request_air_strike",
+            "open_fire": "voice_open_fire", "mission_accomplish": "voice_mission_accomplish",
+            "under_heavy_fire": "voice_under_heavy_fire", "player_killed": "voice_player_killed",
+            "play_sound": "sfx_button", "LockSound": "sfx_lock"}}]}
     cams = [
         {"name": "ScopeCamera", "position": [0, EYE, 0], "components": [
             {"type": "Camera", "enabled": False, "fields": {"field_of_view": 60, "depth": 1, "clear_flags": "skybox", "far_clip_plane": 900, "culling_mask": ~(1 << RIG_LAYER)}}],
@@ -600,6 +633,7 @@ def player_rig():
 
 def scene_one():
     envs = [None] + [f"template:env_level_{n}" for n in range(1, 6)]
+    ok = "HUDCanvas/LevelSuccessPanel"
     return {
         "render_settings": {"fog": True, "fog_mode": "exponential", "fog_density": 0.004, "fog_color": "#c9d3dc",
                             "ambient_light": "#6a6f78", "ambient_intensity": 1,
@@ -613,7 +647,14 @@ def scene_one():
                     "loading_obj": "HUDCanvas/Loading", "slowmo_button": "HUDCanvas/IngamePanel/ButtonSlowmo",
                     "zoom_btn": "HUDCanvas/IngamePanel/ButtonZoom", "headshot_obj": "HUDCanvas/IngamePanel/Headshot",
                     "misslife_obj": "HUDCanvas/IngamePanel/MissLife", "cross_obj": "HUDCanvas/IngamePanel/Cross",
-                    "clipsize_count": "HUDCanvas/IngamePanel/ClipCount", "health_value_count": "HUDCanvas/IngamePanel/HealthBack/Health"}},
+                    "clipsize_count": "HUDCanvas/IngamePanel/ClipCount", "health_value_count": "HUDCanvas/IngamePanel/HealthBack/Health",
+                    "kills_count": "HUDCanvas/IngamePanel/Kills/Value",
+                    "level_success_panel": f"{ok}", "level_fail_panel": "HUDCanvas/LevelFailPanel",
+                    "rate_us_check_panel": f"{ok}/RateCheck", "rate_us_panel": f"{ok}/RateUs",
+                    "share_us_panel": f"{ok}/ShareAsk", "share_added_coins": f"{ok}/ShareAdded", "doubled_panel": f"{ok}/Doubled",
+                    "game_end_total_coins": f"{ok}/Card/Coins/Value", "game_end_accuracy_count": f"{ok}/Card/Accuracy/Value",
+                    "game_end_enimies_killed_count": f"{ok}/Card/Kills/Value", "headshot_count": f"{ok}/Card/Headshots/Value",
+                    "double_coins_text": f"{ok}/Doubled/Box/Amount"}},
                 {"type": "GameManager", "fields": {"max_humvee": 0, "max_heli": 0}}]},
             {"name": "GameStarter", "components": [{"type": "game_starter", "fields": {
                 "env_array": envs, "env_array_pos": [None] + ["EnvPos"] * 5,
@@ -622,6 +663,15 @@ def scene_one():
                 "start_objs": ["HUDCanvas/IngamePanel"], "TUT": None, "play_it_is": False}}]},
             player_rig(),
             hud_canvas(),
+            # The radio voice and cue player (it tags itself "interactive_sound").
+            {"template": "cue_player", "name": "InteractiveSound"},
+            # Play, pre-start/pause and result music; AudioPause keeps it at "music_value".
+            {"name": "IngameMusic", "tag": "ingame_music", "components": [
+                {"type": "AudioSource", "fields": {"clip": "music_menu", "loop": True, "play_on_awake": False, "volume": 1}},
+                {"type": "AudioPause", "fields": {"isMusic": True}},
+                {"type": "ingame_music", "fields": {"clip1": "music_play", "clip2": "music_menu", "clip3": "music_result"}}]},
+            {"name": "Sharing", "components": [{"type": "Share"}]},
+            {"name": "Analytics", "components": [{"type": "level_Start_analytics"}]},
         ],
     }
 
@@ -710,6 +760,7 @@ def main():
         write(f"templates/{name}.json", t)
     for level in LEVELS:
         write(f"templates/env_level_{level}.json", scenery_answers(environment(level)))
+    make_panels.write_all(CONTENT)
     write("scenes/1.json", scene_one())
     write("sprites/scope_overlay.png", png(512, 512, scope_overlay))
     write("sprites/scope_marker.png", png(128, 128, lambda x, y: ring(x, y, 128, 0.78, 0.9)))

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Writes the end-of-mission and platform templates into content/templates/ (and their pop-in
 clips into content/clips/): the success and failure panels, the house-ad panel and the voice cue
-player. Plain Python, no tools needed. Run: python3 tools/make_panels.py
+player. Plain Python, no tools needed. tools/make_content.py runs it with the rest of the content
+(and places the panels in scene "1"); on its own: python3 tools/make_panels.py [--out DIR]
+
+A template's references stay inside the template, so the result buttons that reach the HUD carry
+no clicks here: HUD_CLICKS lists them, and the scene that places a panel wires them to its HUD.
 """
 import json
 import os
+import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-TEMPLATES = os.path.join(ROOT, "content", "templates")
-CLIPS = os.path.join(ROOT, "content", "clips")
 
 # Palette of the HUD: dark olive cards, sand accents, green go, red stop.
 CARD = "#1f2a22f2"
@@ -52,11 +55,44 @@ def obj(name, components, children=(), active=True):
     return o
 
 
-def relay_call(message, arg=None):
-    # Buttons reach the HUD through the template's relay (references stay inside a template).
-    if arg is None:
-        return {"target": "Relay", "method": "send", "arg": message, "component": "hud_relay"}
-    return {"target": "Relay", "method": "send_int", "arg": f"{message}:{arg}", "component": "hud_relay"}
+class HudCall:
+    """A click on the HUD (InGameGUI), wired by the scene that places the panel."""
+
+    def __init__(self, method, arg=None):
+        self.method, self.arg = method, arg
+
+
+def relay_call(method, arg=None):
+    return HudCall(method, arg)
+
+
+def take_hud_calls(node, path=""):
+    """Moves the HudCalls out of the tree's buttons: {button path: [(method, arg)]}."""
+    found = {}
+    for c in node.get("components", []):
+        if c.get("type") == "Button":
+            calls = c["fields"]["on_click"]
+            hud = [(k.method, k.arg) for k in calls if isinstance(k, HudCall)]
+            if hud:
+                found[path] = hud
+                c["fields"]["on_click"] = [k for k in calls if not isinstance(k, HudCall)]
+    for child in node.get("children", []):
+        found.update(take_hud_calls(child, f"{path}/{child['name']}" if path else child["name"]))
+    return found
+
+
+def hud_overrides(clicks, hud_path):
+    """The scene's override that wires a placed panel's buttons to the HUD object at `hud_path`."""
+    out = {}
+    for path, calls in clicks.items():
+        on_click = []
+        for method, arg in calls:
+            call = {"target": hud_path, "method": method, "component": "InGameGUI"}
+            if arg is not None:
+                call["arg"] = arg
+            on_click.append(call)
+        out[path] = {"components": [{"type": "Button", "fields": {"on_click": on_click}}]}
+    return out
 
 
 def button(name, label, color, size, pos, calls, extra=()):
@@ -153,8 +189,7 @@ def success_panel():
         button("Close", "CLOSE", WARN, [200, 64], [0, -100], [{"target": "RateUs", "method": "SetActive", "arg": False}])])
     root = obj("LevelSuccessPanel", [stretch(), image("#000000b8"), animation("result_success_in"),
                                       {"type": "level_complete_analytics", "fields": {}}],
-               [obj("Relay", [{"type": "hud_relay", "fields": {}}]), card, doubled, share, shared, rate_check, rate],
-               active=False)
+               [card, doubled, share, shared, rate_check, rate], active=False)
     buttons = [("DoubleCoins", SAND), ("Share", BAND), ("Home", WARN), ("Retry", WARN), ("Next", GO)]
     return root, pop_clip(rows, buttons, BAND)
 
@@ -172,7 +207,7 @@ def fail_panel():
     ])
     root = obj("LevelFailPanel", [stretch(), image("#000000b8"), animation("result_fail_in"),
                                    {"type": "Level_Fail_Analytics", "fields": {}}],
-               [obj("Relay", [{"type": "hud_relay", "fields": {}}]), card], active=False)
+               [card], active=False)
     buttons = [("Store", SAND), ("Home", WARN), ("Retry", GO)]
     return root, pop_clip(rows, buttons, "#5a2f2a")
 
@@ -231,21 +266,41 @@ def cue_player():
 
 
 def write(folder, name, data):
+    os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name + ".json"), "w") as f:
         json.dump(data, f, indent=1)
         f.write("\n")
 
 
-def main():
+def panels():
+    """{template name: (tree, pop-in clip or None)} and {template name: HUD clicks}."""
     ok, ok_clip = success_panel()
     bad, bad_clip = fail_panel()
-    write(TEMPLATES, "result_success", ok)
-    write(TEMPLATES, "result_fail", bad)
-    write(CLIPS, "result_success_in", ok_clip)
-    write(CLIPS, "result_fail_in", bad_clip)
-    write(TEMPLATES, "house_ad", house_ad())
-    write(TEMPLATES, "cue_player", cue_player())
-    print("make_panels: result_success, result_fail (+ their clips), house_ad, cue_player")
+    out = {"result_success": (ok, ok_clip), "result_fail": (bad, bad_clip),
+           "house_ad": (house_ad(), None), "cue_player": (cue_player(), None)}
+    clicks = {name: take_hud_calls(tree) for name, (tree, _) in out.items()}
+    return out, clicks
+
+
+HUD_CLICKS = panels()[1]
+
+
+def write_all(content):
+    made, _ = panels()
+    for name, (tree, clip) in made.items():
+        write(os.path.join(content, "templates"), name, tree)
+        if clip is not None:
+            write(os.path.join(content, "clips"), name + "_in", clip)
+
+
+def main():
+    args = sys.argv[1:]
+    content = os.path.join(ROOT, "content")
+    if args[:1] == ["--out"] and len(args) == 2:
+        content = args[1]
+    elif args:
+        sys.exit("usage: make_panels.py [--out DIR]")
+    write_all(content)
 
 
 if __name__ == "__main__":

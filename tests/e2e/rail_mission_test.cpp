@@ -141,10 +141,13 @@ TEST_P(BotPlays, WinsAndTheCountersAgreeWithWhatItDid) {
   EXPECT_EQ(count_lines(r.out, "down"), bot.kills);
   EXPECT_EQ(count_lines(r.out, "headshot"), bot.headshots);
   EXPECT_GE(count_lines(r.out, "waypoint"), 2);
-  // The result screen belongs to a later issue: the HUD stays in play mode.
+  // The result is on screen, and the first clear of the level is saved.
   const json* gui = fields_of(dump, "InGameGUI");
   ASSERT_NE(gui, nullptr);
-  EXPECT_EQ((*gui)["Mode"], 0);
+  EXPECT_EQ((*gui)["Mode"], 2);
+  EXPECT_EQ((*gui)["is_game_ended"], true);
+  // Opened directly with one level open: the win opens the next one (one level a win).
+  EXPECT_EQ(dump["settings"]["levels_unlocked"], 2);
   // Blood bursts and dust go once they have played.
   EXPECT_EQ(clones_named(dump, "BloodBurst"), 0);
   EXPECT_EQ(clones_named(dump, "BulletDust"), 0);

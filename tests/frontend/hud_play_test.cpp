@@ -99,11 +99,15 @@ TEST(HudDisplays, HealthBarAndShield) {
   }
 }
 
-TEST(HudDisplays, FirstFrameShowsFullHealthAndRoundsWaitForTheRifle) {
+// The rounds figure is the rifle's from the first frame on, and follows every report.
+TEST(HudDisplays, FirstFrameShowsFullHealthAndTheRoundsInTheClip) {
   Mission m;
   EXPECT_EQ(m.gui()->player_health, 100);
   EXPECT_NEAR(m.get<sl::Image>("Canvas/Health")->fill_amount(), 1, 1e-5);
-  EXPECT_EQ(m.get<sl::Text>("Canvas/Clip")->text, "");
+  auto* rec = m.w->find_component<Ambush::AMBPlayer>();
+  ASSERT_NE(rec, nullptr);
+  ASSERT_NE(rec->current(), nullptr);
+  EXPECT_EQ(m.get<sl::Text>("Canvas/Clip")->text, std::to_string(rec->current()->ammoCount));
   m.w->send_message(m.gui()->object(), "bullet_count_update", 7, sl::Receiver::required);
   EXPECT_EQ(m.get<sl::Text>("Canvas/Clip")->text, "7");
   EXPECT_EQ(m.store->get_int("video_watched", -1), 0);

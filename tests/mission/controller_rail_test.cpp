@@ -136,14 +136,34 @@ TEST(ControllerRail, EndOfRailWithoutEnemiesFreezesWithoutAWinMessage) {
   EXPECT_EQ(r.messages("player_won"), 0);
 }
 
+// A loss that reaches GameManager without the controller (the player's damage) stops play too:
+// no shot, no turn of the scope and no move along the rail between the verdict and the result.
+TEST(ControllerRail, AVerdictElsewhereStopsShotsAimAndTheRail) {
+  Rig r;
+  AMBGameController* c = r.load("mission_rail");
+  r.start_mission();
+  GameManager::game_over = true;
+  r.step();
+  EXPECT_TRUE(c->isGameOver);
+  const int ammo = r.weapon()->ammoCount;
+  const float yaw = c->rotationXtemp;
+  r.tap();
+  r.drag(200, 0);
+  r.kill_all("W1");
+  r.step(120);
+  EXPECT_EQ(r.weapon()->ammoCount, ammo) << "no shot after the verdict";
+  EXPECT_EQ(c->rotationXtemp, yaw) << "the scope no longer turns";
+  EXPECT_EQ(c->currentWaypoint.get(), r.waypoint("W1")) << "the rail no longer carries the player";
+}
+
 TEST(ControllerRail, LossMessagesReachTheHud) {
   Rig r;
   AMBGameController* c = r.load("mission_rail");
   r.start_mission();
   c->PlayerLost();
   EXPECT_EQ(r.messages("player_dead"), 1);
-  EXPECT_FALSE(c->isGameOver) << "the loss itself changes nothing in the controller";
-  // The player record's death sends "GameOver" with the integer 2.
+  EXPECT_TRUE(c->isGameOver) << "a lost mission stops the controller at once";
+  // The player record's death sends "GameOver" with the integer 2; it changes nothing more.
   r.w->send_message(c->object(), "GameOver", 2, sl::Receiver::required);
   EXPECT_TRUE(c->isGameOver);
 }

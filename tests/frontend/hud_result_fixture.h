@@ -1,6 +1,8 @@
 #pragma once
-// The end of a mission in a few objects: the HUD (InGameGUI, GameManager, mission_result, tag
-// "ingamegui") with the real result panels under a canvas, the real cue player and a Share.
+// The end of a mission in a few objects: the HUD (InGameGUI and GameManager, tag "ingamegui") with
+// the real result panels under a canvas, the real cue player and a Share. The panels' buttons are
+// wired to the HUD by the scene that places them; here `press_hud` checks the button is on screen
+// and runs the operation the scene gives it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,7 +17,6 @@
 #include "frontend/GameManager1.h"
 #include "frontend/InGameGUI.h"
 #include "frontend/Share.h"
-#include "frontend/mission_result.h"
 #include "frontend/reward_video_interface.h"
 #include "support/test_world.h"
 
@@ -25,7 +26,7 @@ struct Ending {
   sl::test::TestWorld w;
   std::unique_ptr<sl::SettingsStore> store = sl::SettingsStore::open_in_memory();
   sl::SceneObject* hud = nullptr;
-  mission_result* r = nullptr;
+  InGameGUI* r = nullptr;
   sl::SceneObject* success = nullptr;
   sl::SceneObject* fail = nullptr;
 
@@ -43,9 +44,8 @@ struct Ending {
     fail = w->instantiate(*w->load_template("result_fail"), &canvas);
     hud = &w->create_object("HUD");
     hud->set_tag("ingamegui");
-    hud->add_component<InGameGUI>();
+    r = hud->add_component<InGameGUI>();
     hud->add_component<GameManager>();
-    r = hud->add_component<mission_result>();
     r->level_success_panel = success;
     r->level_fail_panel = fail;
     r->doubled_panel = part(success, "Doubled");
@@ -72,6 +72,11 @@ struct Ending {
     sl::SceneObject* o = part(root, path);
     return o ? o->get_component<sl::Text>() : nullptr;
   }
+  // The verdict's message, then the second until result mode shows the panel.
+  void end(bool won) {
+    r->game_is_ended(won);
+    w.step(62);
+  }
   void stats(int kills, int heads, int fired, int accurate) {
     GameManager::soldier_killed = kills;
     GameManager::headshot_count = heads;
@@ -89,6 +94,13 @@ struct Ending {
     ASSERT_NE(o, nullptr);
     ASSERT_TRUE(o->active_in_hierarchy()) << path << " is not on screen";
     o->get_component<sl::Button>()->press();
+  }
+  // A result button whose click the scene wires to the HUD's `method`.
+  void press_hud(sl::SceneObject* root, const std::string& path, const std::string& method, sl::Variant arg = {}) {
+    sl::SceneObject* o = part(root, path);
+    ASSERT_NE(o, nullptr);
+    ASSERT_TRUE(o->active_in_hierarchy()) << path << " is not on screen";
+    ASSERT_TRUE(w->send_message(*hud, method, arg)) << method;
   }
   // Closes the interstitial the result asks for, as a player would.
   void close_ad() {
