@@ -13,8 +13,10 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input_script.h"
+#include "engine/register_engine_types.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/direct_open.h"
+#include "mission/register_game_types.h"
 
 #ifdef SCOPELINE_HAS_WINDOW
 #include <chrono>
@@ -305,6 +307,8 @@ int run(int argc, char** argv) {
 }  // namespace scopeline
 
 int main(int argc, char** argv) {
+  sl::register_engine_types();
+  register_game_types();
   try {
     return scopeline::run(argc, argv);
   } catch (const std::exception& e) {

@@ -43,6 +43,7 @@ namespace {
 
 struct Content {
   Content() {
+    sl::register_type<CoreBenchTarget>();  // the files below name it
     char tmpl[] = "/tmp/scopeline-core-bench-XXXXXX";
     if (!::mkdtemp(tmpl)) return;
     dir = tmpl;

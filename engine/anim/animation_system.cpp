@@ -9,8 +9,6 @@ namespace sl {
 
 namespace {
 
-const ServiceRegistration k_registration(500, [](World& w) { return std::make_unique<AnimationSystem>(w); });
-
 template <class T>
 void add_unique(std::vector<Ref<T>>& list, T& c) {
   Ref<T> r = &c;

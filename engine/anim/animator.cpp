@@ -237,23 +237,15 @@ std::shared_ptr<const AnimatorController> parse_controller(World& world, const J
   return c;
 }
 
-namespace {
-
-const bool k_controller_loader = [] {
-  Assets::register_loader<AnimatorController>(
-      [](World& world, const std::string& name, std::string& error) -> std::shared_ptr<const AnimatorController> {
-        std::string label = "animators/" + name + ".json";
-        std::vector<std::string> errors;
-        std::optional<Json> j = anim_detail::read_json_file(world, "animators", name, label, errors);
-        std::shared_ptr<const AnimatorController> c;
-        if (j) c = parse_controller(world, *j, name, label, errors);
-        if (!c) error = anim_detail::join_errors(errors);
-        return c;
-      });
-  return true;
-}();
-
-}  // namespace
+std::shared_ptr<const AnimatorController> load_animator_controller(World& world, const std::string& name, std::string& error) {
+  std::string label = "animators/" + name + ".json";
+  std::vector<std::string> errors;
+  std::optional<Json> j = anim_detail::read_json_file(world, "animators", name, label, errors);
+  std::shared_ptr<const AnimatorController> c;
+  if (j) c = parse_controller(world, *j, name, label, errors);
+  if (!c) error = anim_detail::join_errors(errors);
+  return c;
+}
 
 void Animator::reflect(TypeBuilder<Animator>& t) {
   t.field("controller", &Animator::controller);

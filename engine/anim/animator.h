@@ -59,6 +59,8 @@ struct AnimatorController {
 // problem appended to `errors`, each starting with `label`.
 std::shared_ptr<const AnimatorController> parse_controller(World& world, const Json& j, const std::string& name,
                                                            const std::string& label, std::vector<std::string>& errors);
+// The asset loader: reads and checks animators/NAME.json of the world's content folder.
+std::shared_ptr<const AnimatorController> load_animator_controller(World& world, const std::string& name, std::string& error);
 
 class Animator : public Behaviour {
   SL_COMPONENT(Animator, Behaviour)

@@ -239,21 +239,14 @@ std::shared_ptr<const AnimationClip> parse_clip(const Json& j, const std::string
   return clip;
 }
 
-namespace {
-
-const bool k_clip_loader = [] {
-  Assets::register_loader<AnimationClip>([](World& world, const std::string& name, std::string& error) -> std::shared_ptr<const AnimationClip> {
-    std::string label = "clips/" + name + ".json";
-    std::vector<std::string> errors;
-    std::optional<Json> j = anim_detail::read_json_file(world, "clips", name, label, errors);
-    std::shared_ptr<const AnimationClip> clip;
-    if (j) clip = parse_clip(*j, name, label, errors);
-    if (!clip) error = anim_detail::join_errors(errors);
-    return clip;
-  });
-  return true;
-}();
-
-}  // namespace
+std::shared_ptr<const AnimationClip> load_animation_clip(World& world, const std::string& name, std::string& error) {
+  std::string label = "clips/" + name + ".json";
+  std::vector<std::string> errors;
+  std::optional<Json> j = anim_detail::read_json_file(world, "clips", name, label, errors);
+  std::shared_ptr<const AnimationClip> clip;
+  if (j) clip = parse_clip(*j, name, label, errors);
+  if (!clip) error = anim_detail::join_errors(errors);
+  return clip;
+}
 
 }  // namespace sl

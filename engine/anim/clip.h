@@ -48,6 +48,8 @@ struct AnimationClip {
 // Returns null with every problem appended to `errors`.
 std::shared_ptr<const AnimationClip> parse_clip(const Json& j, const std::string& name, const std::string& label,
                                                std::vector<std::string>& errors);
+// The asset loader: reads and checks clips/NAME.json of the world's content folder.
+std::shared_ptr<const AnimationClip> load_animation_clip(World& world, const std::string& name, std::string& error);
 
 // Wrap modes are written by name in scene files.
 template <>

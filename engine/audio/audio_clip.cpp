@@ -327,13 +327,8 @@ std::shared_ptr<const AudioClip> load_audio_clip(const std::filesystem::path& co
   return clip;
 }
 
-namespace {
-[[maybe_unused]] const bool registered = [] {
-  Assets::register_loader<AudioClip>([](World& world, const std::string& name, std::string& error) {
-    return load_audio_clip(world.config().content_dir, name, error);
-  });
-  return true;
-}();
-}  // namespace
+std::shared_ptr<const AudioClip> load_audio_clip_asset(World& world, const std::string& name, std::string& error) {
+  return load_audio_clip(world.config().content_dir, name, error);
+}
 
 }  // namespace sl

@@ -38,5 +38,9 @@ std::shared_ptr<AudioClip> decode_ogg(std::span<const uint8_t> bytes, const std:
 // Reads content_dir/sounds/NAME.wav, else NAME.ogg; null with `error` naming the file when it cannot.
 // Also the loader behind Asset<AudioClip> fields.
 std::shared_ptr<const AudioClip> load_audio_clip(const std::filesystem::path& content_dir, const std::string& name, std::string& error);
+class World;
+
+// The asset loader: load_audio_clip from the world's content folder.
+std::shared_ptr<const AudioClip> load_audio_clip_asset(World& world, const std::string& name, std::string& error);
 
 }  // namespace sl

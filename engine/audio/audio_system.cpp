@@ -10,9 +10,6 @@ namespace sl {
 
 namespace {
 
-[[maybe_unused]] ServiceRegistration registration(AudioSystem::k_priority,
-                                                  [](World& w) { return std::make_unique<AudioSystem>(w); });
-
 // The dump rounds floats like reflected fields so runs compare equal.
 double round5(double v) { return std::round(v * 1e5) / 1e5; }
 

@@ -87,8 +87,6 @@ void mix_voices(std::span<const Voice> voices, float* out, int frames, int chann
 
 class AudioSystem final : public Service {
  public:
-  static constexpr int k_priority = 500;
-
   explicit AudioSystem(World& world);
   ~AudioSystem() override;
 

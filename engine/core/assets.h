@@ -1,6 +1,6 @@
 #pragma once
 // Named assets (clips, materials, meshes, sprites) loaded once per World from the content folder.
-// A module registers a loader per asset type; fields of type Asset<T> name them in scene files.
+// register_engine_types() sets a loader per asset type; fields of type Asset<T> name them in scene files.
 #include <any>
 #include <exception>
 #include <new>
@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <vector>
 
 namespace sl {
 
@@ -32,6 +33,13 @@ class Assets {
   template <class T>
   static void register_loader(Loader<T> loader) {
     loaders()[typeid(T)] = Loader<T>(std::move(loader));
+  }
+
+  // The asset types that have a loader (register_engine_types lists them).
+  static std::vector<std::type_index> loader_types() {
+    std::vector<std::type_index> out;
+    for (auto& [type, loader] : loaders()) out.push_back(type);
+    return out;
   }
 
   explicit Assets(World& world) : world_(world) {}

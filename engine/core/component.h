@@ -10,7 +10,8 @@
 
 namespace sl {
 
-// Declares the reflection hooks of a component type; pair with SL_REGISTER(Class) in a .cpp file.
+// Declares the reflection hooks of a component type; pair with SL_REGISTER(Class) in a .cpp file
+// and a register_type<Class>() line in the owning registration function.
 #define SL_COMPONENT(Class, Base)                                        \
  public:                                                                 \
   using Super = Base;                                                    \

@@ -3,9 +3,24 @@
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
-#include "engine/settings/settings_store.h"
 
 namespace sl {
+
+namespace {
+std::vector<std::pair<std::string, DumpSection>>& sections() {
+  static std::vector<std::pair<std::string, DumpSection>> s;
+  return s;
+}
+}  // namespace
+
+void add_dump_section(std::string key, DumpSection section) {
+  for (auto& [k, fn] : sections())
+    if (k == key) {
+      fn = section;
+      return;
+    }
+  sections().emplace_back(std::move(key), section);
+}
 
 std::string DumpContext::path_of(const SceneObject& object) const { return world_.path_of(object); }
 
@@ -53,15 +68,8 @@ Json make_dump(const World& world) {
   }
   out["statics"] = statics;
 
-  Json settings = Json::object();
-  if (SettingsStore* store = world.settings())
-    for (auto& e : store->entries())
-      std::visit([&](auto&& v) {
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, float>) settings[e.key] = Codec<float>::save(v, ctx);
-        else settings[e.key] = v;
-      }, e.value);
-  out["settings"] = settings;
+  for (auto& [key, section] : sections())
+    if (Json j = section(world); !j.is_null()) out[key] = std::move(j);
 
   Json messages = Json::array();
   for (auto& m : world.messages())

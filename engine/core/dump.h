@@ -8,6 +8,10 @@ namespace sl {
 class World;
 
 Json make_dump(const World& world);
+// A top-level section written by a module above core (the settings module writes "settings");
+// register_engine_types() lists them. A section that returns null is left out.
+using DumpSection = Json (*)(const World& world);
+void add_dump_section(std::string key, DumpSection section);
 // Paths of live objects as the dump writes them.
 class DumpContext final : public SaveContext {
  public:

@@ -6,13 +6,17 @@
 //     t.routine("blink", &Soldier::blink);
 //     t.static_field("count", &Soldier::count);
 //   }
-//   SL_REGISTER(Soldier)
+//   SL_REGISTER(Soldier)                 // defines Soldier::static_type()
+// and one line in the owning registration list (register_game_types): register_type<Soldier>();
 // Field values in files go through Codec<T>; modules add codecs for their own asset types.
 #include <algorithm>
 #include <cmath>
 #include <concepts>
 #include <fmt/format.h>
 #include <limits>
+// The codecs are templates that read and write JSON where a type describes its fields, so this
+// header (included where reflection is declared) needs the whole library.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -298,8 +302,6 @@ struct ArgTraits<Ref<T>> {
 
 }  // namespace detail
 
-void register_type(TypeInfo& type);
-
 template <class T>
 class TypeBuilder {
  public:
@@ -411,7 +413,7 @@ class TypeBuilder {
     s.name = std::move(name);
     s.save = [ptr] { return save_static(*ptr); };
     s.load = [ptr](const Json& j, std::string& err) { return load_static(*ptr, j, err); };
-    s.initial = s.save();
+    s.initial = std::make_shared<const Json>(s.save());
     info_.statics.push_back(std::move(s));
     return *this;
   }
@@ -468,6 +470,7 @@ void TypeBuilder<T>::add_message(MessageInfo m) {
   info_.messages.push_back(std::move(m));
 }
 
+// Builds the type's description on first use; listing it by name is register_type's job.
 template <class T>
 const TypeInfo& make_type_info(const char* name) {
   static TypeInfo info = [name] {
@@ -480,24 +483,25 @@ const TypeInfo& make_type_info(const char* name) {
   static bool built = [] {
     TypeBuilder<T> b(info);
     if constexpr (requires { T::reflect(b); }) T::reflect(b);
-    register_type(info);
     return true;
   }();
   (void)built;
   return info;
 }
 
+// Lists a type by name for scene files, animation tracks and the dump; register_engine_types()
+// and register_game_types() call it for every type they own.
+template <class T>
+void register_type() {
+  TypeRegistry::get().add(T::static_type());
+}
+
 }  // namespace sl
 
-// Defines Class::static_type() and registers the type at start-up.
-#define SL_REGISTER(Class)                                                               \
-  const ::sl::TypeInfo& Class::static_type() { return ::sl::make_type_info<Class>(#Class); } \
-  namespace {                                                                            \
-  [[maybe_unused]] const ::sl::TypeInfo& sl_registered_##Class = Class::static_type();   \
-  }
+// Defines Class::static_type(). The type is listed by name only where a registration list
+// (register_engine_types, register_game_types, a test's main) calls register_type<Class>().
+#define SL_REGISTER(Class) \
+  const ::sl::TypeInfo& Class::static_type() { return ::sl::make_type_info<Class>(#Class); }
 // For a class inside a namespace: SL_REGISTER_AS(Ambush::AMBPlayer, AMBPlayer)
-#define SL_REGISTER_AS(QualifiedClass, Name)                                                          \
-  const ::sl::TypeInfo& QualifiedClass::static_type() { return ::sl::make_type_info<QualifiedClass>(#Name); } \
-  namespace {                                                                                         \
-  [[maybe_unused]] const ::sl::TypeInfo& sl_registered_##Name = QualifiedClass::static_type();        \
-  }
+#define SL_REGISTER_AS(QualifiedClass, Name) \
+  const ::sl::TypeInfo& QualifiedClass::static_type() { return ::sl::make_type_info<QualifiedClass>(#Name); }

@@ -1,6 +1,7 @@
 #pragma once
 // Engine modules (physics, navigation, animation, audio, UI, rendering) hook into the frame loop
-// as services. Each registers a factory once; every World makes one of each.
+// as services. register_engine_types() sets one ordered table; every World makes one of each, in
+// that order, and each frame hook runs them top to bottom.
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,15 +39,17 @@ class Service {
   // Called when a scene activates without this section, so the previous scene's values go.
   virtual void reset_section(const std::string& /*key*/) {}
   // State shown under "services" in the dump; null for nothing.
-  virtual Json dump() const { return nullptr; }
+  virtual Json dump() const;
   virtual const char* name() const = 0;
 };
 
 using ServiceFactory = std::function<std::unique_ptr<Service>(World&)>;
-// Registers a service made for every World, in the order of `priority` (lower first).
-void register_service(int priority, ServiceFactory factory);
-struct ServiceRegistration {
-  ServiceRegistration(int priority, ServiceFactory factory) { register_service(priority, std::move(factory)); }
+struct ServiceEntry {
+  const char* type;  // the class name, for errors and the registration test
+  ServiceFactory make;
 };
+// Replaces the table every World made from now on uses (register_engine_types sets it).
+void set_service_table(std::vector<ServiceEntry> table);
+const std::vector<ServiceEntry>& service_table();
 
 }  // namespace sl

@@ -66,7 +66,10 @@ TypeRegistry& TypeRegistry::get() {
   return r;
 }
 
-void TypeRegistry::add(const TypeInfo& type) { types_[type.name] = &type; }
+void TypeRegistry::add(const TypeInfo& type) {
+  auto [it, added] = types_.emplace(type.name, &type);
+  if (!added && it->second != &type) log::errorf("two component types are named '{}'; the first stays", type.name);
+}
 
 const TypeInfo* TypeRegistry::find(std::string_view name) const {
   auto it = types_.find(std::string(name));
@@ -84,11 +87,16 @@ void TypeRegistry::reset_statics() const {
   for (auto& [n, t] : types_)
     for (auto& s : t->statics) {
       std::string err;
-      s.load(s.initial, err);
+      s.load(*s.initial, err);
     }
 }
 
-void register_type(TypeInfo& type) { TypeRegistry::get().add(type); }
+std::vector<std::string> TypeRegistry::missing_bases() const {
+  std::vector<std::string> out;
+  for (const TypeInfo* t : all())
+    if (t->base && find(t->base->name) != t->base) out.push_back(fmt::format("{}: base {} is not registered", t->name, t->base->name));
+  return out;
+}
 
 World& NullLoadContext::world() {
   // Statics never load assets; reaching here is an engine bug.

@@ -4,7 +4,7 @@
 // click wiring and the dump all read this one declaration.
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -81,7 +81,7 @@ struct StaticInfo {
   std::string name;
   std::function<Json()> save;
   std::function<bool(const Json& value, std::string& error)> load;
-  Json initial;  // the value at registration, restored by reset_statics()
+  std::shared_ptr<const Json> initial;  // the value when the type was built, restored by reset_statics()
 };
 
 class TypeInfo {
@@ -114,12 +114,17 @@ const std::string& interned_name(uint32_t id);
 class TypeRegistry {
  public:
   static TypeRegistry& get();
+  // Lists a type under its name; listing it again is harmless. A second type under a taken name
+  // is an engine bug: logged, and the first stays.
   void add(const TypeInfo& type);
   const TypeInfo* find(std::string_view name) const;
   // Every registered type, sorted by name.
   std::vector<const TypeInfo*> all() const;
   // Puts every declared static back to the value it had at start-up (tests).
   void reset_statics() const;
+  // "Type: base Base is not registered" for every listed type whose base is missing (empty when
+  // the lists are complete); the registration functions fail loudly on any.
+  std::vector<std::string> missing_bases() const;
 
  private:
   std::unordered_map<std::string, const TypeInfo*> types_;

@@ -22,26 +22,10 @@ struct World::InvokeEntry {
   bool cancelled = false;
 };
 
-namespace {
-struct ServiceSlot {
-  int priority;
-  ServiceFactory factory;
-};
-std::vector<ServiceSlot>& service_factories() {
-  static std::vector<ServiceSlot> f;
-  return f;
-}
-}  // namespace
-
-void register_service(int priority, ServiceFactory factory) {
-  auto& f = service_factories();
-  f.push_back({priority, std::move(factory)});
-  std::stable_sort(f.begin(), f.end(), [](auto& a, auto& b) { return a.priority < b.priority; });
-}
-
 World::World(WorldConfig config) : config_(std::move(config)), random_(config_.seed) {
-  for (auto& slot : service_factories()) {
-    std::unique_ptr<Service> s = slot.factory(*this);
+  if (service_table().empty()) log::error("World: no engine services; register_engine_types() was not called");
+  for (auto& entry : service_table()) {
+    std::unique_ptr<Service> s = entry.make(*this);
     if (!s) continue;
     Service& ref = *s;
     service_index_[typeid(ref)] = s.get();

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+// MessageRecord keeps each argument as JSON (objects by path, taken when sent).
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

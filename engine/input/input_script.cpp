@@ -279,11 +279,6 @@ Json ScriptPlayer::dump() const {
   return Json{{"script", std::filesystem::path(label_).filename().string()}, {"waiting", waiting}};
 }
 
-namespace {
-// Late in the order so that the messages of the whole frame are seen.
-ServiceRegistration script_player_registration(900, [](World& w) { return std::make_unique<ScriptPlayer>(w); });
-}  // namespace
-
 std::string script_line(const InputEvent& e, double t) {
   using Json = nlohmann::json;
   using K = InputEvent::Kind;

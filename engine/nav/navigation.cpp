@@ -17,8 +17,6 @@
 namespace sl {
 namespace {
 
-const ServiceRegistration registration(400, [](World& w) { return std::make_unique<Navigation>(w); });
-
 constexpr int k_max_path = 256;
 constexpr int k_first_capacity = 64;
 constexpr float k_arrive = 0.05f;       // metres: close enough when no stopping distance is set

@@ -606,8 +606,6 @@ void remember_shape(ColliderSlot& s) {
   if (s.key.kind == Collider::Kind::mesh) s.mesh = std::make_unique<TriangleMesh>(static_cast<const MeshCollider&>(*s.c).mesh);
   else s.mesh.reset();
 }
-
-sl::ServiceRegistration physics_registration(100, [](World& w) { return std::make_unique<Physics>(w); });
 }
 
 Physics::Physics(World& world) : world_(world), impl_(std::make_unique<Impl>()) {

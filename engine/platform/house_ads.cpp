@@ -10,10 +10,6 @@ namespace sl {
 
 SL_REGISTER(HouseAdPanel)
 
-namespace {
-[[maybe_unused]] ServiceRegistration registration(HouseAds::k_priority, [](World& w) { return std::make_unique<HouseAds>(w); });
-}  // namespace
-
 void HouseAdPanel::reflect(TypeBuilder<HouseAdPanel>& t) {
   t.field("banner", &HouseAdPanel::banner);
   t.field("full", &HouseAdPanel::full);

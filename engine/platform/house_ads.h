@@ -35,7 +35,6 @@ class HouseAdPanel : public Component {
 
 class HouseAds final : public Service, public Ads {
  public:
-  static constexpr int k_priority = 600;
   static constexpr const char* k_template = "house_ad";
   static constexpr const char* k_advertiser = "house";
 

@@ -10,9 +10,6 @@
 namespace sl {
 
 namespace {
-[[maybe_unused]] ServiceRegistration registration(JsonLinesAnalytics::k_priority,
-                                                  [](World& w) { return std::make_unique<JsonLinesAnalytics>(w); });
-
 // Names are short identifiers, so no free text (and nothing personal) rides in them.
 bool is_plain_name(std::string_view s) {
   if (s.empty() || s.size() > JsonLinesAnalytics::k_max_name) return false;

@@ -13,7 +13,6 @@ namespace sl {
 
 class JsonLinesAnalytics final : public Service, public Analytics {
  public:
-  static constexpr int k_priority = 610;
   static constexpr const char* k_file_name = "analytics.jsonl";
   static constexpr size_t k_max_name = 64;      // bytes of an event or parameter name
   static constexpr size_t k_max_params = 16;

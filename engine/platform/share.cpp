@@ -1,6 +1,5 @@
 #include "engine/platform/share.h"
 
-#include "engine/backends/headless/headless_share.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
@@ -8,13 +7,10 @@
 
 namespace sl {
 
-namespace {
-[[maybe_unused]] ServiceRegistration registration(ShareSheet::k_priority, [](World& w) { return std::make_unique<ShareSheet>(w); });
-}  // namespace
-
 ShareSheet* find_share(const World& world) { return world.service<ShareSheet>(); }
 
-ShareSheet::ShareSheet(World& world) : world_(world), headless_(std::make_unique<HeadlessShare>()), layer_(headless_.get()) {}
+ShareSheet::ShareSheet(World& world, std::unique_ptr<ShareLayer> fallback)
+    : world_(world), headless_(std::move(fallback)), layer_(headless_.get()) {}
 
 ShareSheet::~ShareSheet() = default;
 

@@ -27,7 +27,6 @@ class ShareLayer {
 
 class ShareSheet final : public Service {
  public:
-  static constexpr int k_priority = 620;
   static constexpr float k_notice_seconds = 2.0f;  // real time, so it also fades while time is frozen
   static constexpr size_t k_max_text = 4096;       // bytes; longer texts are refused
 
@@ -39,7 +38,8 @@ class ShareSheet final : public Service {
     std::string error;
   };
 
-  explicit ShareSheet(World& world);
+  // `fallback` is the layer used when none is set (the headless record); never null.
+  ShareSheet(World& world, std::unique_ptr<ShareLayer> fallback);
   ~ShareSheet() override;
 
   // The layer used from now on; null restores the headless record. Must outlive its use.

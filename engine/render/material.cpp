@@ -154,11 +154,4 @@ std::shared_ptr<const Material> Material::load(World& world, const std::string& 
   return m;
 }
 
-namespace {
-[[maybe_unused]] const bool material_loader_registered = [] {
-  Assets::register_loader<Material>(&Material::load);
-  return true;
-}();
-}  // namespace
-
 }  // namespace sl

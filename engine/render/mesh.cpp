@@ -207,7 +207,7 @@ std::shared_ptr<const Mesh> Mesh::load(World& world, const std::string& name, st
     return nullptr;
   }
   if (!has_model_reader()) {
-    error = fmt::format("{}: this build has no glTF reader (engine/render/gltf/gltf_reader.cpp is not linked)", label);
+    error = fmt::format("{}: this build has no glTF reader (register_engine_types() installs it)", label);
     return nullptr;
   }
   auto mesh = std::make_shared<Mesh>();
@@ -224,12 +224,5 @@ std::shared_ptr<const Mesh> Mesh::load(World& world, const std::string& name, st
   mesh->recalculate_bounds();
   return mesh;
 }
-
-namespace {
-[[maybe_unused]] const bool mesh_loader_registered = [] {
-  Assets::register_loader<Mesh>(&Mesh::load);
-  return true;
-}();
-}  // namespace
 
 }  // namespace sl

@@ -40,7 +40,7 @@ struct Mesh {
   static bool is_primitive(std::string_view name);
 
   // Reads a model file into a mesh; returns false with `error` set. The glTF reader lives in
-  // engine/render/gltf/ and installs itself here when it is linked in.
+  // engine/render/gltf/; register_engine_types() installs it here.
   using ModelReader = std::function<bool(const std::filesystem::path& file, Mesh& out, std::string& error)>;
   static void set_model_reader(ModelReader reader);
   static bool has_model_reader();

@@ -10,7 +10,6 @@ namespace sl {
 SL_REGISTER(ParticleSystem)
 
 namespace {
-[[maybe_unused]] ServiceRegistration registration(310, [](World& w) { return std::make_unique<ParticleSimulation>(w); });
 constexpr float k_gravity = 9.81f;
 }  // namespace
 

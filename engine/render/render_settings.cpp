@@ -25,8 +25,6 @@ void RenderSettingsValues::reflect(StructBuilder<RenderSettingsValues>& b) {
 
 namespace {
 
-[[maybe_unused]] ServiceRegistration registration(300, [](World& w) { return std::make_unique<RenderSettings>(w); });
-
 // The section holds values and a material name, never object references.
 class SectionContext final : public LoadContext {
  public:

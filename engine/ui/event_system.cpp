@@ -13,8 +13,6 @@ namespace sl {
 
 namespace {
 
-const ServiceRegistration registration(10, [](World& w) { return std::make_unique<EventSystem>(w); });
-
 // The first active, enabled T on the object or an ancestor (where a press bubbles to).
 template <class T>
 T* first_above(SceneObject* o) {

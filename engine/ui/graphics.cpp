@@ -97,12 +97,11 @@ std::shared_ptr<const Sprite> load_sprite(World& world, const std::string& name,
   return sprite;
 }
 
-[[maybe_unused]] const bool sprite_loader_registered = [] {
-  Assets::register_loader<Sprite>(load_sprite);
-  return true;
-}();
-
 }  // namespace
+
+std::shared_ptr<const Sprite> load_sprite_asset(World& world, const std::string& name, std::string& error) {
+  return load_sprite(world, name, error);
+}
 
 void Graphic::reflect(TypeBuilder<Graphic>& t) {
   t.field("color", &Graphic::color);

@@ -21,6 +21,9 @@ struct Sprite {
   Vec2 size{0};                // pixels; 0 when not given (the renderer learns it from the file)
 };
 
+// The asset loader: sprites/NAME.png with its optional sprites/NAME.json (border, size).
+std::shared_ptr<const Sprite> load_sprite_asset(World& world, const std::string& name, std::string& error);
+
 // Base of every drawn UI element.
 class Graphic : public Component {
   SL_COMPONENT(Graphic, Component)

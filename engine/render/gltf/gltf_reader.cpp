@@ -1,6 +1,7 @@
-// The glTF 2.0 reader for Mesh assets (.gltf and .glb, through TinyGLTF). Kept out of the
-// engine's source glob so builds without TinyGLTF still link; adding this file and
-// TinyGLTF::TinyGLTF to scopeline_engine installs it as the model reader.
+// The glTF 2.0 reader for Mesh assets (.gltf and .glb, through TinyGLTF); part of the render
+// module, installed as the model reader by register_engine_types().
+#include "engine/render/gltf/gltf_reader.h"
+
 #include <tiny_gltf.h>
 
 #include <fmt/format.h>
@@ -330,10 +331,8 @@ bool read_gltf(const std::filesystem::path& file, Mesh& out, std::string& error)
   return false;
 }
 
-[[maybe_unused]] const bool installed = [] {
-  Mesh::set_model_reader(&read_gltf);
-  return true;
-}();
-
 }  // namespace
+
+Mesh::ModelReader gltf_model_reader() { return &read_gltf; }
+
 }  // namespace sl

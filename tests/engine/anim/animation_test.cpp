@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/animation.h"
+#include "support/test_types.h"
 #include "support/test_world.h"
 #include "tests/engine/anim/anim_probe.h"
 
 namespace sl::test {
 
 SL_REGISTER(AnimProbe)
+// Fixture scenes name it.
+[[maybe_unused]] const bool animprobe_listed = test::list_test_type<AnimProbe>();
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "tests/engine/core/probe.h"
+#include "support/test_types.h"
 
 namespace sl::test {
 
@@ -13,6 +14,8 @@ std::vector<std::string>& journal() {
 }
 
 SL_REGISTER(Probe)
+// Fixture scenes name it.
+[[maybe_unused]] const bool probe_listed = test::list_test_type<Probe>();
 
 void Probe::reflect(TypeBuilder<Probe>& t) {
   t.field("link", &Probe::link);

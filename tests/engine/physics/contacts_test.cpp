@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/physics.h"
+#include "support/test_types.h"
 #include "support/test_world.h"
 
 namespace sl {
@@ -26,6 +27,8 @@ class ContactLog : public Behaviour {
   }
 };
 SL_REGISTER(ContactLog)
+// Fixture scenes name it.
+[[maybe_unused]] const bool contactlog_listed = test::list_test_type<ContactLog>();
 
 namespace {
 

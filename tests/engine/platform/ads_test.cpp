@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "engine/platform/house_ads.h"
 #include "engine/settings/settings_store.h"
@@ -9,9 +13,28 @@
 namespace sl {
 namespace {
 
-// The house-ad panel comes from the real content's template.
+// The house-ad panel comes from the real content's template, copied beside a scene of engine
+// types only (the engine tests link no game types) for the scene-change case.
+struct AdContent {
+  std::filesystem::path dir;
+  AdContent() {
+    char tmpl[] = "/tmp/scopeline-ads-XXXXXX";
+    if (!::mkdtemp(tmpl)) return;
+    dir = tmpl;
+    std::filesystem::create_directories(dir / "templates");
+    std::filesystem::create_directories(dir / "scenes");
+    std::filesystem::copy_file(std::filesystem::path(SCOPELINE_DEFAULT_CONTENT_DIR) / "templates/house_ad.json", dir / "templates/house_ad.json");
+    std::ofstream(dir / "scenes/next.json") << R"({"objects": [{"name": "Camera", "components": [{"type": "Camera"}]}]})";
+  }
+  ~AdContent() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+};
+
 struct AdsFixture : ::testing::Test {
-  test::TestWorld w{SCOPELINE_DEFAULT_CONTENT_DIR};
+  AdContent content;
+  test::TestWorld w{content.dir.string()};
   std::unique_ptr<SettingsStore> store = SettingsStore::open_in_memory();
   HouseAds* ads = nullptr;
   test::Recorder* owner = nullptr;
@@ -150,7 +173,7 @@ TEST_F(AdsFixture, ASceneChangeEndsAVideoAsNotCompleted) {
   w->dont_destroy_on_load(owner->object());
   ASSERT_TRUE(show());
   w.step(30);
-  ASSERT_TRUE(w->load_scene_now("sandbox").empty());
+  ASSERT_TRUE(w->load_scene_now("next").empty());
   w.step(600);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_FALSE(calls[0].first);

@@ -1,0 +1,102 @@
+#include "mission/register_game_types.h"
+
+#include <cstdlib>
+
+#include "actors/GameManager.h"
+#include "actors/array_start_pos.h"
+#include "actors/destroy_after.h"
+#include "actors/enemy_attacking_1.h"
+#include "actors/enemy_damage.h"
+#include "demo/sandbox_spinner.h"
+#include "demo/sandbox_walker.h"
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "frontend/Ads_Count_Analytics.h"
+#include "frontend/AudioPause.h"
+#include "frontend/GameManager1.h"
+#include "frontend/InGameGUI.h"
+#include "frontend/Level_Fail_Analytics.h"
+#include "frontend/Share.h"
+#include "frontend/game_data.h"
+#include "frontend/game_starter.h"
+#include "frontend/hud_relay.h"
+#include "frontend/ingame_music.h"
+#include "frontend/interactive_sound_player.h"
+#include "frontend/level_Start_analytics.h"
+#include "frontend/level_complete_analytics.h"
+#include "frontend/level_complete_check.h"
+#include "frontend/loading_text.h"
+#include "frontend/main_menu_1.h"
+#include "frontend/mission_result.h"
+#include "frontend/play_fx.h"
+#include "frontend/play_fxx.h"
+#include "frontend/preloadingscene.h"
+#include "frontend/reward_video_interface.h"
+#include "frontend/slider_sound.h"
+#include "frontend/tutorials.h"
+#include "mission/AMBGameController.h"
+#include "mission/AMBPickup.h"
+#include "mission/AMBPlayer.h"
+#include "mission/AMBWaypoint.h"
+#include "mission/AMBWaypointArrow.h"
+#include "mission/AMBWeapon.h"
+#include "mission/scenery_hit.h"
+#include "weapons/ContinuesZoomPressed.h"
+#include "weapons/ammo_created.h"
+#include "weapons/auto_shoot.h"
+
+// Every component type of the game folders, by folder; scene and template files name them.
+void register_game_types() {
+  // mission/
+  sl::register_type<Ambush::AMBGameController>();
+  sl::register_type<Ambush::AMBPickup>();
+  sl::register_type<Ambush::AMBPlayer>();
+  sl::register_type<Ambush::AMBWaypoint>();
+  sl::register_type<Ambush::AMBWaypointArrow>();
+  sl::register_type<Ambush::AMBWeapon>();
+  sl::register_type<scenery_hit>();
+  // weapons/
+  sl::register_type<ContinuesZoomPressed>();
+  sl::register_type<ammo_created>();
+  sl::register_type<auto_shoot>();
+  // actors/
+  sl::register_type<GameManager>();
+  sl::register_type<array_start_pos>();
+  sl::register_type<destroy_after>();
+  sl::register_type<enemy_attacking_1>();
+  sl::register_type<enemy_damage>();
+  // frontend/
+  sl::register_type<Ads_Count_Analytics>();
+  sl::register_type<AudioPause>();
+  sl::register_type<GameManager1>();
+  sl::register_type<InGameGUI>();
+  sl::register_type<Level_Fail_Analytics>();
+  sl::register_type<Share>();
+  sl::register_type<game_data>();
+  sl::register_type<game_starter>();
+  sl::register_type<hud_relay>();
+  sl::register_type<ingame_music>();
+  sl::register_type<interactive_sound_player>();
+  sl::register_type<level_Start_analytics>();
+  sl::register_type<level_complete_analytics>();
+  sl::register_type<level_complete_check>();
+  sl::register_type<loading_text>();
+  sl::register_type<main_menu_1>();
+  sl::register_type<mission_result>();
+  sl::register_type<play_fx>();
+  sl::register_type<play_fxx>();
+  sl::register_type<preloadingscene>();
+  sl::register_type<reward_video_interface>();
+  sl::register_type<slider_sound>();
+  sl::register_type<tutorials>();
+  // demo/
+  sl::register_type<demo::sandbox_spinner>();
+  sl::register_type<demo::sandbox_listener>();
+  sl::register_type<demo::sandbox_walker>();
+  sl::register_type<demo::sandbox_prop_field>();
+  // A game type whose engine base is not listed: register_engine_types() was not called first.
+  if (auto missing = sl::TypeRegistry::get().missing_bases(); !missing.empty()) {
+    for (auto& m : missing) sl::log::errorf("register_game_types: {}", m);
+    std::abort();
+  }
+}
