@@ -19,7 +19,6 @@
 #include "frontend/Share.h"
 #include "frontend/game_data.h"
 #include "frontend/game_starter.h"
-#include "frontend/hud_relay.h"
 #include "frontend/ingame_music.h"
 #include "frontend/interactive_sound_player.h"
 #include "frontend/level_Start_analytics.h"
@@ -27,7 +26,6 @@
 #include "frontend/level_complete_check.h"
 #include "frontend/loading_text.h"
 #include "frontend/main_menu_1.h"
-#include "frontend/mission_result.h"
 #include "frontend/play_fx.h"
 #include "frontend/play_fxx.h"
 #include "frontend/preloadingscene.h"
@@ -74,7 +72,6 @@ void register_game_types() {
   sl::register_type<Share>();
   sl::register_type<game_data>();
   sl::register_type<game_starter>();
-  sl::register_type<hud_relay>();
   sl::register_type<ingame_music>();
   sl::register_type<interactive_sound_player>();
   sl::register_type<level_Start_analytics>();
@@ -82,7 +79,6 @@ void register_game_types() {
   sl::register_type<level_complete_check>();
   sl::register_type<loading_text>();
   sl::register_type<main_menu_1>();
-  sl::register_type<mission_result>();
   sl::register_type<play_fx>();
   sl::register_type<play_fxx>();
   sl::register_type<preloadingscene>();
