@@ -17,6 +17,8 @@
 #include "engine/physics/physics.h"
 #include "engine/render/mesh_renderer.h"
 
+#include "bench_random.h"
+
 namespace sl {
 
 // What a soldier's brain does every frame: look for the player and tell its squad.
@@ -62,14 +64,7 @@ int64_t g_timed_frames = 0;
   world.step(k_frame);
 }
 
-struct Lcg {
-  uint32_t s = 12345;
-  float next() {
-    s = s * 1664525u + 1013904223u;
-    return float(s >> 8) / float(1u << 24);
-  }
-  float range(float lo, float hi) { return lo + (hi - lo) * next(); }
-};
+using bench::Lcg;
 
 std::shared_ptr<const AnimationClip> patrol_clip() {
   Json j = {{"length", 2.0},

@@ -8,17 +8,11 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 
+#include "bench_random.h"
+
 namespace {
 
-// A small deterministic generator so every run casts the same rays.
-struct Lcg {
-  uint32_t s = 12345;
-  float next() {
-    s = s * 1664525u + 1013904223u;
-    return float(s >> 8) / float(1u << 24);
-  }
-  float range(float lo, float hi) { return lo + (hi - lo) * next(); }
-};
+using bench::Lcg;
 
 struct Level {
   std::unique_ptr<sl::World> world;
