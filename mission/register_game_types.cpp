@@ -18,6 +18,17 @@
 #include "frontend/Level_Fail_Analytics.h"
 #include "frontend/Share.h"
 #include "frontend/game_data.h"
+#include "frontend/clip_size_controller.h"
+#include "frontend/equip_weapon_buttons.h"
+#include "frontend/guns.h"
+#include "frontend/inventory.h"
+#include "frontend/nec_selection.h"
+#include "frontend/purchase_meta.h"
+#include "frontend/show_values.h"
+#include "frontend/store_item_open.h"
+#include "frontend/store_selection.h"
+#include "frontend/weapon_selection.h"
+#include "frontend/weapons_upgrade.h"
 #include "frontend/game_starter.h"
 #include "frontend/ingame_music.h"
 #include "frontend/interactive_sound_player.h"
@@ -85,6 +96,18 @@ void register_game_types() {
   sl::register_type<reward_video_interface>();
   sl::register_type<slider_sound>();
   sl::register_type<tutorials>();
+  // frontend/: weapon selection, upgrades and the item store
+  sl::register_type<clip_size_controller>();
+  sl::register_type<equip_weapon_buttons>();
+  sl::register_type<guns>();
+  sl::register_type<inventory>();
+  sl::register_type<nec_selection>();
+  sl::register_type<purchase_meta>();
+  sl::register_type<show_values>();
+  sl::register_type<store_item_open>();
+  sl::register_type<store_selection>();
+  sl::register_type<weapon_selection>();
+  sl::register_type<weapons_upgrade>();
   // demo/
   sl::register_type<demo::sandbox_spinner>();
   sl::register_type<demo::sandbox_listener>();
