@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the rail mission's content: the gameplay scene "1", the five rail environments, the
+"""Writes the rail mission's content: the gameplay scene "1", the five rail environments (each a
+place of its own dressed from the kit of tools/make_models.py, with its light and look), the
 soldier, arrow and effect templates, their materials, clips, animator, sprites and sounds, and
 (through tools/make_panels.py) the result panels, the house-ad panel and the cue player.
 The voice lines, effects and music come from tools/make_sounds.py, which needs its own tools.
@@ -52,6 +53,8 @@ MATERIALS = {
     "gun": "#222222", "boots": "#2b2620",
     "arrow": {"shader": "unlit", "color": "#ffcf33"},
     "bullet_hole": {"shader": "unlit", "color": "#141210"},
+    # The harbour's water under a dusk sky: dark, a little blue.
+    "water_dusk": {"shader": "lit", "color": "#34506e"},
 }
 
 # ---------------------------------------------------------------- small builders
@@ -310,7 +313,104 @@ LEVELS = {
     ]},
 }
 
-LOOKS = {1: "sand", 2: "dirt_road", 3: "sand", 4: "dirt_road", 5: "sand"}
+# ---------------------------------------------------------------- the five places (docs/art.md)
+# Each level is a place with its own light, fog, sky and ground; the kit models draw in the
+# palette. "houses" line the flanks, "tall" and "low" props fill the space between them and the
+# firing lanes, "backdrop" closes the far end beyond the escape point.
+THEMES = {
+    1: {"theme": "desert town", "sun": ("#fff1d8", 1.15, (48, 35)), "ambient": "#8a7f70", "fog": ("#e2d6bd", 0.004),
+        "sky": "sky_desert", "sky_colors": ("#3f78c8", "#e6d9bd", "#b59f78"), "ground": "ground_sand", "road": "ground_dirt",
+        "houses": ["house_small", "house_gable", "house_shop", "house_small", "house_gable"], "street": 24,
+        "tall": ["tree_palm", "tree_palm", "wall_broken", "tree_palm", "rock_large"],
+        "low": ["barrel_red", "crate", "wreck_car_white", "rock_small", "crate_small", "sandbags"],
+        "backdrop": ("hills", "ground_sand")},
+    2: {"theme": "snowy base", "sun": ("#f4f6ff", 0.95, (22, 20)), "ambient": "#8c96a8", "fog": ("#d4dce6", 0.010),
+        "sky": "sky_snow", "sky_colors": ("#7d97b3", "#dfe6ee", "#c7ced8"), "ground": "ground_snow", "road": "ground_concrete",
+        "houses": ["house_block", "house_small", "house_small"], "street": 26,
+        "tall": ["tree_pine", "tree_pine", "fence_metal", "wreck_truck", "tree_pine"],
+        "low": ["barrel_green", "crate", "barrel_green", "rock_small", "crate_small", "sandbags"],
+        "backdrop": ("hills", "ground_snow")},
+    3: {"theme": "harbour at dusk", "sun": ("#ffb36b", 1.0, (6, 70)), "ambient": "#4a4f6e", "fog": ("#b9857a", 0.008),
+        "sky": "sky_dusk", "sky_colors": ("#2b3a66", "#f09a5c", "#4a3a3c"), "ground": "ground_concrete", "road": "ground_asphalt",
+        "houses": ["house_gable", "house_shop", "house_gable", "house_block"], "street": 24,
+        "tall": ["lamp_post", "wall_brick", "wreck_truck", "lamp_post"],
+        "low": ["crate", "crate_small", "barrel_red", "crate", "barrel_green", "sandbags"],
+        "backdrop": ("warehouses", None), "water": -1, "lamps": True},
+    4: {"theme": "jungle camp", "sun": ("#fff0cc", 1.05, (60, -30)), "ambient": "#5e6e58", "fog": ("#aebfa4", 0.012),
+        "sky": "sky_jungle", "sky_colors": ("#4f86b8", "#cfe0d2", "#4e5e3c"), "ground": "ground_grass", "road": "ground_dirt",
+        "houses": ["house_small", "tree_broadleaf", "tree_palm", "house_small", "tree_broadleaf"], "street": 22,
+        "tall": ["tree_broadleaf", "tree_palm", "tree_broadleaf", "wreck_truck", "rock_large", "tree_palm"],
+        "low": ["sandbags", "crate", "rock_small", "crate_small", "rock_flat", "barrel_green"],
+        "backdrop": ("hills", "ground_grass")},
+    5: {"theme": "city block", "sun": ("#fff6e6", 1.1, (35, -60)), "ambient": "#6f7480", "fog": ("#c9cfd6", 0.006),
+        "sky": "sky_city", "sky_colors": ("#5f7fa6", "#c9cfd6", "#5a5c60"), "ground": "ground_concrete", "road": "ground_asphalt",
+        "houses": ["house_block", "house_shop", "house_block", "house_gable", "house_shop"], "street": 24,
+        "tall": ["lamp_post", "wall_straight", "wreck_truck", "lamp_post", "wall_broken"],
+        "low": ["wreck_car", "barrel_red", "crate", "wreck_car_white", "crate_small", "sandbags"],
+        "backdrop": ("towers", None)},
+}
+
+
+def model_bounds(name):
+    """The box around a kit model's vertices, read from its committed glTF file."""
+    if name not in _BOUNDS:
+        with open(os.path.join(ROOT, "content", "models", name + ".glb"), "rb") as f:
+            data = f.read()
+        n = struct.unpack("<I", data[12:16])[0]
+        doc = json.loads(data[20:20 + n])
+        lo, hi = [1e9] * 3, [-1e9] * 3
+        for m in doc["meshes"]:
+            for prim in m["primitives"]:
+                acc = doc["accessors"][prim["attributes"]["POSITION"]]
+                lo = [min(a, b) for a, b in zip(lo, acc["min"])]
+                hi = [max(a, b) for a, b in zip(hi, acc["max"])]
+        _BOUNDS[name] = (tuple(lo), tuple(hi))
+    return _BOUNDS[name]
+
+
+_BOUNDS = {}
+
+
+def kit(name, model, pos, rot_y=0.0, scale=(1, 1, 1), collide=True, material="palette"):
+    """A kit model standing on `pos`; its box collider (the model's bounds) stops rounds."""
+    lo, hi = model_bounds(model)
+    o = {"name": name, "tag": "environment", "position": [round(v, 3) for v in pos], "rotation": [0, round(rot_y, 3), 0],
+         "components": [mesh(model, material)]}
+    if tuple(scale) != (1, 1, 1):
+        o["scale"] = list(scale)
+    if collide:
+        size = [round(hi[a] - max(lo[a], 0.0 if a == 1 else lo[a]), 3) for a in range(3)]
+        centre = [round((hi[a] + max(lo[a], 0.0 if a == 1 else lo[a])) / 2, 3) for a in range(3)]
+        o["components"].append({"type": "BoxCollider", "fields": {"size": size, "center": centre}})
+    return o
+
+
+def world_bounds(o):
+    """Axis-aligned world bounds of a scenery object: a kit model's box, turned and scaled."""
+    comp = next(c for c in o["components"] if c["type"] == "MeshRenderer")
+    name = comp["fields"]["mesh"]
+    if name in ("box", "cube"):
+        lo, hi = (-0.5, -0.5, -0.5), (0.5, 0.5, 0.5)
+    else:
+        lo, hi = model_bounds(name)
+    s = o.get("scale", [1, 1, 1])
+    a = math.radians(o.get("rotation", [0, 0, 0])[1])
+    c, sn = math.cos(a), math.sin(a)
+    xs, zs = [], []
+    for lx in (lo[0] * s[0], hi[0] * s[0]):
+        for lz in (lo[2] * s[2], hi[2] * s[2]):
+            xs.append(lx * c + lz * sn)
+            zs.append(-lx * sn + lz * c)
+    p = o["position"]
+    return ((p[0] + min(xs), p[1] + lo[1] * s[1], p[2] + min(zs)), (p[0] + max(xs), p[1] + hi[1] * s[1], p[2] + max(zs)))
+
+
+def hash01(*k):
+    h = 2166136261
+    for v in k:
+        for ch in str(v):
+            h = ((h ^ ord(ch)) * 16777619) & 0xffffffff
+    return (h >> 8) / float(1 << 24)
 
 
 def firing_positions(sx, sz, fx, fz):
@@ -324,44 +424,147 @@ def placeholder_yaw(sx, sz, wx, wz):
     return math.degrees(math.atan2(wx - sx, wz - sz))
 
 
+def sight_lines(rail, escape):
+    """Every line the player must see along: from each waypoint's eye to its soldiers' heads,
+    their firing positions and every tenth of their escape runs."""
+    out = []
+    for w in rail:
+        eye = (w["x"], EYE, w["z"])
+        for i, (sx, sz, fx, fz) in enumerate(w["soldiers"]):
+            spots = firing_positions(sx, sz, fx, fz)
+            pts = [((sx, HEAD, sz), f"soldier {i + 1}")] + [((px, HEAD, pz), f"firing position of soldier {i + 1}") for (px, pz) in spots]
+            for k in range(1, 11):  # the escape run from wherever the soldier stands
+                for (ox, oz) in [(sx, sz), *spots]:
+                    t = k / 10.0
+                    pts.append(((ox + (escape[0] - ox) * t, HEAD, oz + (escape[1] - oz) * t), f"escape run of soldier {i + 1}"))
+            out.extend((w, eye, p, what) for p, what in pts)
+    return out
+
+
+def walk_paths(rail, escape):
+    """Ground paths (x, z segments) that must stay free: the rail and the street on to the escape
+    gate, and every soldier's walk to its firing positions and its run to the escape point."""
+    out = [((a["x"], a["z"]), (escape[0], escape[1])) for a in rail[-1:]]
+    for a in rail:
+        out.extend(((a["x"], a["z"]), (nb["x"], nb["z"])) for n in a["next"] for nb in rail if nb["name"] == n)
+        for (sx, sz, fx, fz) in a["soldiers"]:
+            for spot in [(sx, sz), *firing_positions(sx, sz, fx, fz)]:
+                out.append(((sx, sz), spot))
+                out.append((spot, escape))
+    return out
+
+
+def seg_dist(p, a, b):
+    ax, az, bx, bz = a[0], a[1], b[0], b[1]
+    dx, dz = bx - ax, bz - az
+    L = dx * dx + dz * dz
+    t = 0.0 if L < 1e-9 else max(0.0, min(1.0, ((p[0] - ax) * dx + (p[1] - az) * dz) / L))
+    return math.hypot(p[0] - ax - dx * t, p[1] - az - dz * t)
+
+
 def scenery_for(level, rail, escape):
-    """Houses, walls and rocks along the rail, away from every sight line; crates and sandbags
-    low enough to leave the soldiers' heads in view."""
-    objs = []
+    """The place of the level, built from the kit: houses along both flanks, tall props wherever
+    they leave every sight line open, low cover (below the eyes) anywhere off the walking paths,
+    sandbags in front of each soldier (low enough to leave the head in view) and a backdrop."""
+    th = THEMES[level]
     zmax = escape[1]
-    # Buildings on both flanks, well outside the view cone's soldiers.
-    k = 0
-    for z in range(10, int(zmax) + 40, 22):
-        for side in (-1, 1):
-            k += 1
-            x = side * (38 + (k * 7) % 13)
-            h = 5 + (k * 3) % 6
-            objs.append(scenery_box(f"House{k}", (x, 0, z), (10, h, 9), "brick" if k % 2 else "concrete"))
-            objs.append(scenery_box(f"House{k}Roof", (x, h, z), (10.6, 0.6, 9.6), "roof"))
-    # Low cover in front of each soldier: sandbags (0.8 high) a couple of metres toward the player.
+    lines = sight_lines(rail, escape)
+    paths = walk_paths(rail, escape)
+    placed = []   # (lo, hi) footprints already taken
+    objs = []
+
+    def fits(o, path_margin=1.6):
+        lo, hi = world_bounds(o)
+        pad = 0.35
+        plo, phi = (lo[0] - pad, lo[1], lo[2] - pad), (hi[0] + pad, hi[1], hi[2] + pad)
+        if hi[1] > EYE - 0.2 and any(seg_box_hit(eye, p, plo, phi) for (_, eye, p, _) in lines):
+            return False
+        for (a, b) in paths:
+            cx, cz = (lo[0] + hi[0]) / 2, (lo[2] + hi[2]) / 2
+            if seg_dist((cx, cz), a, b) < math.hypot(hi[0] - lo[0], hi[2] - lo[2]) / 2 + path_margin:
+                return False
+        return not any(lo[0] < q[1][0] + 0.3 and hi[0] > q[0][0] - 0.3 and lo[2] < q[1][2] + 0.3 and hi[2] > q[0][2] - 0.3 for q in placed)
+
+    def put(o):
+        objs.append(o)
+        placed.append(world_bounds(o))
+        return o
+
+    # Cover in front of each soldier: sandbags a couple of metres toward the player.
     n = 0
     for w in rail:
         for (sx, sz, fx, fz) in w["soldiers"]:
             n += 1
             dx, dz = w["x"] - sx, w["z"] - sz
             d = math.hypot(dx, dz)
-            cx, cz = sx + dx / d * 2.2, sz + dz / d * 2.2
-            objs.append(scenery_box(f"Sandbags{n}", (cx, 0, cz), (2.2, 0.8, 0.7), "sandbag", rot_y=placeholder_yaw(sx, sz, w["x"], w["z"])))
-    # Rocks and trees on the far flanks and a backdrop ridge beyond the escape point.
-    for i in range(12):
-        side = -1 if i % 2 else 1
-        z = 20 + i * (zmax / 12.0)
-        objs.append(scenery_box(f"Rock{i}", (side * (27 + (i * 5) % 7), 0, z), (3 + i % 3, 1.6 + (i % 4) * 0.5, 3), "rock", rot_y=i * 23))
-    for i in range(8):
-        side = 1 if i % 2 else -1
-        z = 30 + i * (zmax / 8.0)
-        x = side * (31 + (i * 3) % 5)
-        objs.append({"name": f"Tree{i}", "tag": "environment", "position": [x, 0, z], "children": [
-            {"name": "Trunk", "tag": "environment", "position": [0, 1.5, 0], "scale": [0.5, 1.5, 0.5],
-             "components": [mesh("cylinder", "trunk"), {"type": "CapsuleCollider", "fields": {"radius": 0.5, "height": 2}}]},
-            {"name": "Crown", "tag": "environment", "position": [0, 4, 0], "scale": [3, 3, 3],
-             "components": [mesh("sphere", "foliage"), {"type": "SphereCollider", "fields": {"radius": 0.5}}]}]})
-    objs.append(scenery_box("Ridge", (0, 0, zmax + 45), (220, 18, 12), "rock"))
+            put(kit(f"Sandbags{n}", "sandbags", (sx + dx / d * 2.2, 0, sz + dz / d * 2.2), placeholder_yaw(sx, sz, w["x"], w["z"])))
+    # Houses on both flanks facing the street; pushed back where a sight line needs the room.
+    k = 0
+    water = th.get("water")
+    for side in (-1, 1):
+        if side == water:
+            continue  # the quay: open water beyond the street's edge
+        z = -10.0
+        while z < zmax + 12:
+            k += 1
+            model = th["houses"][k % len(th["houses"])]
+            lo, hi = model_bounds(model)
+            width = hi[0] - lo[0]
+            done = False
+            for back in (0, 5, 10, 15):
+                x_in = th["street"] + back + 3 * hash01(level, k, "x")
+                o = kit(f"House{k}", model, (side * (x_in + hi[2]), 0, z + width / 2), -side * 90 + (hash01(level, k) - 0.5) * 6)
+                if fits(o, 0.5):
+                    put(o)
+                    done = True
+                    break
+            z += (width if done else 6) + 2 + 4 * hash01(level, k, "gap")
+    # Tall props (above the eyes) where every sight line stays open.
+    i = 0
+    for zi in range(-2, int(zmax) + 10, 7):
+        for side in (-1, 1):
+            i += 1
+            model = th["tall"][i % len(th["tall"])]
+            x = side * (8 + (th["street"] - 10) * hash01(level, i, "tx"))
+            o = kit(f"{model.title().replace('_', '')}{i}", model, (x, 0, zi + 4 * hash01(level, i, "tz")), hash01(level, i, "r") * 360
+                    if not model.startswith(("wall", "fence", "lamp")) else -side * 90)
+            if model.startswith("rock"):
+                o["position"][1] = -0.3
+            if fits(o):
+                put(o)
+                if model == "lamp_post":
+                    g = kit(f"LampGlass{i}", "lamp_post_glass", o["position"], o["rotation"][1], collide=False, material="lamp_glow")
+                    g["tag"] = "Untagged"
+                    objs.append(g)
+    # Low props (below the eyes) off the walking paths, thicker near the street's edges.
+    j = 0
+    for zi in range(-4, int(zmax) + 10, 5):
+        for side in (-1, 1):
+            j += 1
+            if hash01(level, j, "keep") < 0.35:
+                continue
+            model = th["low"][j % len(th["low"])]
+            x = side * (4 + (th["street"] - 5) * hash01(level, j, "lx"))
+            o = kit(f"{model.title().replace('_', '')}{j}", model, (x, 0, zi + 3 * hash01(level, j, "lz")), hash01(level, j, "r") * 360)
+            if model.startswith("rock"):
+                o["position"][1] = -0.15
+            if fits(o):
+                put(o)
+    # The far end: hills, a skyline of towers or a row of warehouses beyond the escape point.
+    kind, ground = th["backdrop"]
+    b = 0
+    for x in range(-150, 151, 30 if kind == "hills" else 22 if kind == "towers" else 24):
+        b += 1
+        if kind == "hills":
+            o = kit(f"Backdrop{b}", "ground_hills", (x, -1.0, zmax + 62 + 8 * hash01(level, b)), b * 77 % 360,
+                    scale=(1.6, 4.5 + 3 * hash01(level, b, "h"), 1.6), collide=False, material=ground)
+        elif kind == "towers":
+            o = kit(f"Backdrop{b}", "house_block", (x, 0, zmax + 48 + 10 * hash01(level, b)), 180, scale=(1.4, 1.6 + 1.6 * hash01(level, b, "h"), 1.3))
+        else:
+            o = kit(f"Backdrop{b}", "house_block", (x, 0, zmax + 44), 180, scale=(2.2, 0.8, 1.6))
+        objs.append(o)
+    # One wall of the backdrop stops the rounds that fly past everything.
+    objs.append({"name": "Ridge", "tag": "environment", "position": [0, 8, zmax + 45], "scale": [300, 16, 4], "components": [{"type": "BoxCollider"}]})
     return objs
 
 
@@ -384,43 +587,30 @@ def seg_box_hit(p0, p1, bmin, bmax):
 
 
 def scenery_boxes(objs):
-    """Axis-aligned bounds of the box scenery (rotated ones bounded by their diagonal)."""
+    """Axis-aligned world bounds of the scenery that can stand in a line of sight."""
     out = []
     for o in objs:
-        if "scale" not in o or o.get("position") is None or "children" in o:
+        if not any(c["type"] == "MeshRenderer" for c in o.get("components", [])):
+            (x, y, z), (sx, sy, sz) = o["position"], o.get("scale", [1, 1, 1])
+            out.append((o["name"], (x - sx / 2, y - sy / 2, z - sz / 2), (x + sx / 2, y + sy / 2, z + sz / 2)))
             continue
-        (x, y, z), (sx, sy, sz) = o["position"], o["scale"]
-        r = abs(o.get("rotation", [0, 0, 0])[1]) > 1e-6
-        hx, hz = (math.hypot(sx, sz) / 2, math.hypot(sx, sz) / 2) if r else (sx / 2, sz / 2)
-        out.append((o["name"], (x - hx, y - sy / 2, z - hz), (x + hx, y + sy / 2, z + hz)))
+        lo, hi = world_bounds(o)
+        out.append((o["name"], lo, hi))
     return out
 
 
 def check_level(level, rail, escape, objs):
     problems = []
     boxes = scenery_boxes(objs)
-
-    def view(w, p, what):
+    for (w, eye, p, what) in sight_lines(rail, escape):
         dx, dy, dz = p[0] - w["x"], p[1] - EYE, p[2] - w["z"]
         yaw = math.degrees(math.atan2(dx, dz)) - w["yaw"]
         pitch = math.degrees(math.atan2(dy, math.hypot(dx, dz)))
         if abs(yaw) > VIEW_YAW or abs(pitch) > VIEW_PITCH:
             problems.append(f"level {level} {w['name']}: {what} outside the view (yaw {yaw:.1f}, pitch {pitch:.1f})")
-        eye = (w["x"], EYE, w["z"])
         for name, lo, hi in boxes:
             if seg_box_hit(eye, p, lo, hi):
                 problems.append(f"level {level} {w['name']}: {what} hidden by {name}")
-
-    for w in rail:
-        for i, (sx, sz, fx, fz) in enumerate(w["soldiers"]):
-            view(w, (sx, HEAD, sz), f"soldier {i + 1}")
-            spots = firing_positions(sx, sz, fx, fz)
-            for (px, pz) in spots:
-                view(w, (px, HEAD, pz), f"firing position of soldier {i + 1}")
-            for s in range(1, 11):  # the escape run from wherever the soldier stands
-                for (ox, oz) in [(sx, sz), *spots]:
-                    t = s / 10.0
-                    view(w, (ox + (escape[0] - ox) * t, HEAD, oz + (escape[1] - oz) * t), f"escape run of soldier {i + 1}")
     return problems
 
 
@@ -462,21 +652,55 @@ def environment(level):
             "children": [{"name": "Marker", "position": [0, 0.02, 0], "scale": [0.8, 0.02, 0.8], "components": [mesh("cylinder", "dirt_road", cast_shadows=False)]}],
         })
     has_fork = any(len(w["next"]) > 1 for w in rail)
-    ground = LOOKS[level]
+    th = THEMES[level]
+    sun_color, sun_intensity, (sun_x, sun_y) = th["sun"]
+    top, horizon, bottom = th["sky_colors"]
+    look = {"fog": True, "fog_mode": "exponential", "fog_color": th["fog"][0], "fog_density": th["fog"][1],
+            "ambient_light": th["ambient"], "ambient_intensity": 1, "skybox": th["sky"],
+            "sky_top": top, "sky_horizon": horizon, "sky_bottom": bottom}
+    lights = [{"name": "Sun", "rotation": [sun_x, sun_y, 0], "components": [
+        {"type": "Light", "fields": {"type": "directional", "intensity": sun_intensity, "color": sun_color, "shadows": "soft"}}]}]
+    if th.get("lamps"):
+        # The first lamps along the quay are lit (the renderer takes the sun and three more lights).
+        lamps = sorted((o for o in objs if o["name"].startswith("LampPost")), key=lambda o: o["position"][2])[:3]
+        for n, o in enumerate(lamps):
+            a = math.radians(o["rotation"][1])
+            x, z = o["position"][0] + 1.15 * math.sin(a), o["position"][2] + 1.15 * math.cos(a)
+            lights.append({"name": f"LampLight{n + 1}", "position": [round(x, 3), 4.6, round(z, 3)], "components": [
+                {"type": "Light", "fields": {"type": "point", "intensity": 1.6, "color": "#ffc870", "range": 14}}]})
+    # The ground: 20 m tiles, flat around the firing lanes, rolling and hilly toward the flanks,
+    # the road's surface down the middle, water on a harbour's quay side.
+    tiles = []
+    zmax = escape[1]
+    for cz in range(-30, int(zmax) + 91, 20):
+        for cx in (0, -15, 15, -35, 35, -55, 55, -75, 75):
+            ax = abs(cx)
+            model = "ground_flat" if ax <= 35 else "ground_rolling" if ax <= 55 else "ground_hills"
+            material = th["road"] if cx == 0 else th["ground"]
+            y = 0
+            if th.get("water") and cx * th["water"] >= 35:
+                model, material, y = "ground_flat", "water_dusk", -0.6
+            rot = (cx * 7 + cz * 13) % 4 * 90
+            tile = {"name": f"Tile{len(tiles) + 1}", "position": [cx, y, cz], "rotation": [0, 0 if cx == 0 else rot, 0],
+                    "components": [mesh(model, material, cast_shadows=False)]}
+            if cx == 0:
+                tile["scale"] = [0.5, 1, 1]  # the road: 10 m wide
+            tiles.append(tile)
     return {
         "name": f"EnvLevel{level}", "tag": "env",
         "components": [
             {"type": "array_start_pos"},
+            {"type": "level_look", "fields": {"render_settings": look}},
             {"type": "AMBGameController", "fields": {
                 "escapePoint": "EscapePoint", "bulletHole": "template:bullet_hole", "bulletHoleParticles": "template:bullet_dust",
                 "currentWaypoint": "Waypoints/WP1", "waypointArrow": "template:waypoint_arrow" if has_fork else None,
                 "waypoints": [f"Waypoints/{n}" for n in names], "startDelay": 1, "soundSourceTag": "Sound"}},
         ],
         "children": [
-            {"name": "Ground", "tag": "environment", "position": [0, 0, 110], "scale": [40, 1, 40],
-             "components": [mesh("plane", ground), {"type": "BoxCollider", "fields": {"size": [10, 0.1, 10], "center": [0, -0.05, 0]}}]},
-            {"name": "Road", "tag": "environment", "position": [0, 0.01, 110], "scale": [1.2, 1, 30],
-             "components": [mesh("plane", "dirt_road", cast_shadows=False)]},
+            *lights,
+            {"name": "Ground", "tag": "environment", "position": [0, 0, 0],
+             "components": [{"type": "BoxCollider", "fields": {"size": [220, 0.1, zmax + 130], "center": [0, -0.05, (zmax + 50) / 2]}}],
+             "children": tiles},
             {"name": "Scenery", "children": objs},
             {"name": "Waypoints", "children": waypoints},
             {"name": "Enemies", "children": enemies},
@@ -639,7 +863,7 @@ def scene_one():
                             "ambient_light": "#6a6f78", "ambient_intensity": 1,
                             "sky_top": "#3c6fc0", "sky_horizon": "#cdd8e2", "sky_bottom": "#7a6a55"},
         "objects": [
-            {"name": "Sun", "rotation": [48, -35, 0], "components": [{"type": "Light", "fields": {"type": "directional", "intensity": 1.1, "color": "#fff2dc"}}]},
+            # No light here: each level's environment brings its own sun and look (level_look).
             {"name": "EnvPos"},
             {"name": "HUD", "tag": "ingamegui", "components": [
                 {"type": "InGameGUI", "fields": {
