@@ -192,6 +192,8 @@ int run(int argc, char** argv) {
     }
     sl::log::infof("drawing with {}{}", window->gl_description(), offscreen ? " (offscreen)" : "");
     world.set_screen_size(window->drawable_width(), window->drawable_height());
+    // Measured once, on a real window's first start without --fps; stored under "quality".
+    renderer->choose_quality(o.quality, *settings, !o.headless && !offscreen && !o.fps, window->drawable_width(), window->drawable_height());
     if (!o.headless) {
       sound = sl::OpenAlOutput::open();
       if (sound)
