@@ -199,6 +199,8 @@ int run(int argc, char** argv) {
     world.set_screen_size(window->drawable_width(), window->drawable_height());
     if (!offscreen)
       if (auto* share = sl::find_share(world)) share->set_layer(&clipboard);
+    // Measured once, on a real window's first start without --fps; stored under "quality".
+    renderer->choose_quality(o.quality, *settings, !o.headless && !offscreen && !o.fps, window->drawable_width(), window->drawable_height());
     if (!o.headless) {
       sound = sl::OpenAlOutput::open();
       if (sound)

@@ -25,6 +25,7 @@ const char* usage_text() {
   --data-dir DIR          settings, logs and analytics (default $XDG_DATA_HOME/scopeline)
   --content DIR           the content folder to use
   --check                 validate all content and exit
+  --quality Q             drawing quality low, medium or high (default: chosen on the first start)
   --version               print the version
   --help                  print this help
 )";
@@ -128,6 +129,12 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         break;
       }
       o.autoplay_miss = p;
+    } else if (a == "--quality") {
+      if (!value(o.quality)) break;
+      if (o.quality != "low" && o.quality != "medium" && o.quality != "high") {
+        r.error = fmt::format("--quality: expected low, medium or high, got '{}'", o.quality);
+        break;
+      }
     } else if (a == "--seconds") {
       double s = 0;
       if (!value(v)) break;

@@ -20,6 +20,7 @@ struct Options {
   std::string script, record, dump, screenshot, data_dir, content_dir;
   bool autoplay = false;
   double autoplay_miss = 0;          // share of the bot's shots that are not head shots, 0..1
+  std::string quality;               // "low", "medium" or "high"; empty: the stored choice
   bool check = false;
   bool version = false;
   bool help = false;

@@ -6,7 +6,11 @@
 #include <chrono>
 #include <ctime>
 
+#include "actors/GameManager.h"
 #include "engine/backends/sdl/gl_renderer.h"
+#include "engine/core/clock.h"
+#include "engine/core/type_info.h"
+#include "engine/render/material.h"
 #include "engine/backends/sdl/sdl_window.h"
 #include "engine/core/behaviour.h"
 #include "engine/render/camera.h"
@@ -114,5 +118,108 @@ void BM_RenderFrame(benchmark::State& state) {
   state.counters["cpu_ms"] = cpu / double(frames) * 1000.0;
 }
 BENCHMARK(BM_RenderFrame)->Args({1280, 720})->Args({640, 360})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The real level 5 (scene "1" at level 5) and, in the same run, one screen-filling quad with the
+// game's own lit ground material: the level's frame is reported in such fills. Run it pinned as
+// a phone-class budget: LP_NUM_THREADS=2 taskset -c 0,1 build/release/bench/render_bench
+// --benchmark_filter=Level5. Argument 0 is the quality (0 low, 1 medium, 2 high); argument 1
+// is the view: 0 wide, 1 zoomed as the content stands, 2 zoomed with the scope camera's lens
+// fields set as level content should set them. Argument 2 turns the sun's soft shadows on, as
+// the level content should.
+struct Offscreen {
+  std::unique_ptr<sl::SdlWindow> window;
+  std::unique_ptr<sl::GlRenderer> renderer;
+  std::string error;
+  Offscreen(int w, int h) {
+    sl::WindowConfig wc;
+    wc.width = w;
+    wc.height = h;
+    wc.offscreen = true;
+    window = sl::SdlWindow::open(wc, error);
+    if (window) renderer = sl::GlRenderer::create(window->is_gles(), SCOPELINE_DEFAULT_CONTENT_DIR, error);
+  }
+  int width() const { return window->drawable_width(); }
+  int height() const { return window->drawable_height(); }
+};
+
+double ms_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double ground_fill_ms(Offscreen& o, const sl::Material& ground) {
+  o.renderer->draw_full_screen(ground, o.width(), o.height());
+  glFinish();
+  auto t0 = std::chrono::steady_clock::now();
+  const int n = 20;
+  for (int i = 0; i < n; ++i) o.renderer->draw_full_screen(ground, o.width(), o.height());
+  glFinish();
+  return ms_since(t0) / n;
+}
+
+void BM_Level5(benchmark::State& state) {
+  Offscreen o(1280, 720);
+  if (!o.renderer) {
+    state.SkipWithError(o.error.c_str());
+    return;
+  }
+  o.renderer->set_quality(sl::RenderQuality(state.range(0)));
+  sl::WorldConfig cfg;
+  cfg.content_dir = SCOPELINE_DEFAULT_CONTENT_DIR;
+  cfg.screen_width = o.width();
+  cfg.screen_height = o.height();
+  sl::World w(cfg);
+  sl::TypeRegistry::get().reset_statics();
+  GameManager::level_no = 5;
+  for (auto& e : w.load_scene_now("1")) std::fprintf(stderr, "%s\n", e.c_str());
+  w.step(1.0f / 60);
+  w.clock().release(sl::ClockRequest::start);
+  for (int i = 0; i < 120; ++i) w.step(1.0f / 60);
+  // What the level content would set: the sun casts soft shadows, and (zoomed) the scope
+  // camera sees through the clear middle of the overlay, which hides the wide view.
+  for (sl::Light* l : w.find_components<sl::Light>())
+    if (l->light_type == sl::LightType::directional && state.range(2)) l->shadows = sl::LightShadows::soft;
+  // The ground only receives: as a caster it would fill the whole map for nothing.
+  if (sl::SceneObject* ground = w.find("Ground"))
+    for (sl::MeshRenderer* r : ground->get_components_in_children<sl::MeshRenderer>()) r->cast_shadows = false;
+  if (state.range(1)) {
+    for (sl::SceneObject* c : w.find_all_with_tag("env")) w.send_message(*c, "ZoomPressed");
+    for (int i = 0; i < 90; ++i) w.step(1.0f / 60);
+    sl::SceneObject* scope = w.find("ScopeCamera");
+    sl::Camera* cam = scope ? scope->get_component<sl::Camera>() : nullptr;
+    if (cam && state.range(1) == 2) {
+      cam->lens = sl::Ref<sl::SceneObject>(w.find("Scope"));
+      cam->lens_rect = {0.397f, 0.397f, 0.206f, 0.206f};
+      cam->covers_below = true;
+    }
+  }
+  std::string err;
+  auto ground = w.assets().load<sl::Material>("ground", err);
+  if (!ground) {
+    state.SkipWithError(err.c_str());
+    return;
+  }
+  const double fill = ground_fill_ms(o, *ground.get());
+  double frame_ms = 0, submit_ms = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    o.renderer->render(w, o.width(), o.height());
+    submit_ms += ms_since(t0);
+    glFinish();
+    frame_ms += ms_since(t0);
+    ++frames;
+  }
+  const double per = frame_ms / double(frames);
+  state.counters["frame_ms"] = per;
+  state.counters["fill_ms"] = fill;
+  state.counters["fills"] = per / fill;
+  state.counters["fps"] = 1000.0 / per;
+  state.counters["submit_ms"] = submit_ms / double(frames);
+  state.counters["draw_calls"] = o.renderer->last_frame().draw_calls;
+  state.counters["shadow_draws"] = o.renderer->last_frame().shadow_draws;
+  state.counters["cameras"] = o.renderer->last_frame().cameras;
+  state.counters["pixels"] = double(o.renderer->last_frame().camera_pixels) / (double(o.width()) * o.height());
+}
+BENCHMARK(BM_Level5)->ArgNames({"quality", "zoom", "sun_shadows"})->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -33,6 +33,8 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/render_settings_override.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/settings/settings_dump.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -74,6 +76,8 @@ void register_types() {
   register_type<Camera>();
   register_type<Light>();
   register_type<MeshRenderer>();
+  register_type<SkinnedMeshRenderer>();
+  register_type<RenderSettingsOverride>();
   register_type<ParticleSystem>();
   // ui
   register_type<Canvas>();
@@ -98,6 +102,7 @@ void register_assets() {
   Assets::register_loader<AudioClip>(&load_audio_clip_asset);
   Assets::register_loader<Sprite>(&load_sprite_asset);
   Mesh::set_model_reader(gltf_model_reader());
+  set_model_clip_reader(gltf_clip_reader());
 }
 
 // The frame runs each service hook (see service.h) down this list, so the order is the frame's.

@@ -5,6 +5,7 @@
 
 #include "engine/anim/detail/json_file.h"
 #include "engine/core/content_reader.h"
+#include "engine/core/world.h"
 
 namespace sl {
 
@@ -239,7 +240,44 @@ std::shared_ptr<const AnimationClip> parse_clip(const Json& j, const std::string
   return clip;
 }
 
+namespace {
+
+ModelClipReader& model_clip_reader() {
+  static ModelClipReader reader;
+  return reader;
+}
+
+std::shared_ptr<const AnimationClip> load_model_clip(World& world, const std::string& name, std::string& error) {
+  const size_t at = name.find('@');
+  const std::string model = name.substr(0, at), clip = name.substr(at + 1);
+  // The model part is a plain asset name, so a clip field never reaches outside models/.
+  if (!World::is_valid_scene_name(model)) {
+    error = fmt::format("clip '{}': '{}' is not a plain asset name", ContentReader::quote(name), ContentReader::quote(model));
+    return nullptr;
+  }
+  if (!model_clip_reader()) {
+    error = fmt::format("models/{}: this build has no glTF reader", model);
+    return nullptr;
+  }
+  for (const char* ext : {".gltf", ".glb"}) {
+    std::filesystem::path file = world.config().content_dir / "models" / (model + ext);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) continue;
+    std::string err;
+    auto out = model_clip_reader()(file, clip, err);
+    if (!out) error = fmt::format("models/{}{}: clip '{}': {}", model, ext, clip, err);
+    return out;
+  }
+  error = fmt::format("clip '{}': no models/{}.gltf or .glb", name, model);
+  return nullptr;
+}
+
+}  // namespace
+
+void set_model_clip_reader(ModelClipReader reader) { model_clip_reader() = std::move(reader); }
+
 std::shared_ptr<const AnimationClip> load_animation_clip(World& world, const std::string& name, std::string& error) {
+  if (name.find('@') != std::string::npos) return load_model_clip(world, name, error);
   std::string label = "clips/" + name + ".json";
   std::vector<std::string> errors;
   std::optional<Json> j = anim_detail::read_json_file(world, "clips", name, label, errors);

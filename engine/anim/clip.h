@@ -1,6 +1,8 @@
 #pragma once
 // AnimationClip: keyed tracks over a child path and a property, plus timed message events.
 // Loaded by name from content/clips/NAME.json.
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@ struct AnimationTrack {
   std::vector<float> times;     // seconds, non-decreasing
   std::vector<float> values;    // width values per key
   std::vector<Quat> rotations;  // rotation tracks: one per key, from the Euler degrees
+  bool step = false;            // hold each key until the next (glTF "STEP"); else linear
 };
 
 struct AnimationEvent {
@@ -50,6 +53,12 @@ std::shared_ptr<const AnimationClip> parse_clip(const Json& j, const std::string
                                                std::vector<std::string>& errors);
 // The asset loader: reads and checks clips/NAME.json of the world's content folder.
 std::shared_ptr<const AnimationClip> load_animation_clip(World& world, const std::string& name, std::string& error);
+
+// Clips kept inside models: the asset "MODEL@CLIP" is the animation CLIP of
+// content/models/MODEL.gltf (or .glb). The glTF reader installs the reader when it is linked in.
+using ModelClipReader = std::function<std::shared_ptr<const AnimationClip>(const std::filesystem::path& file, const std::string& clip,
+                                                                           std::string& error)>;
+void set_model_clip_reader(ModelClipReader reader);
 
 // Wrap modes are written by name in scene files.
 template <>

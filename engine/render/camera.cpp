@@ -23,6 +23,9 @@ void Camera::reflect(TypeBuilder<Camera>& t) {
   t.field("culling_mask", &Camera::culling_mask);
   t.field("orthographic", &Camera::orthographic);
   t.field("orthographic_size", &Camera::orthographic_size);
+  t.field("lens", &Camera::lens);
+  t.field("lens_rect", &Camera::lens_rect);
+  t.field("covers_below", &Camera::covers_below);
 }
 
 namespace {

@@ -39,6 +39,15 @@ class Camera : public Component {
   int culling_mask = -1;            // bit n draws layer n
   bool orthographic = false;
   float orthographic_size = 5;      // half the view height in metres
+  // A UI object (with a RectTransform) this camera is seen through, like a scope's lens: the
+  // camera clears and draws only inside `lens_rect` of that object's screen box (x, y, w, h in
+  // 0..1 of the box). Null, or the object inactive, draws the whole viewport.
+  Ref<SceneObject> lens;
+  Vec4 lens_rect{0, 0, 1, 1};
+  // Set when the UI hides everything outside the lens (the scope's black): cameras drawn
+  // before this one are then not drawn at all. A camera without a lens that clears its whole
+  // screen hides them too, with or without this flag.
+  bool covers_below = false;
 
   // The first enabled camera on an active object tagged "MainCamera", or null.
   static Camera* main(World& world);

@@ -11,6 +11,8 @@ void Light::reflect(TypeBuilder<Light>& t) {
   t.field("range", &Light::range);
   t.field("spot_angle", &Light::spot_angle);
   t.field("shadows", &Light::shadows);
+  t.field("shadow_strength", &Light::shadow_strength).range(0, 1);
+  t.field("shadow_bias", &Light::shadow_bias).range(0, 10);
 }
 
 Vec3 Light::direction() const { return transform().forward(); }

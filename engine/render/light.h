@@ -25,7 +25,11 @@ class Light : public Component {
   float intensity = 1;
   float range = 10;        // metres, point and spot
   float spot_angle = 30;   // full cone angle, degrees
+  // The first enabled directional light with shadows casts the scene's one shadow map: "hard"
+  // takes one sample, "soft" filters (PCF). Quality "low" draws none.
   LightShadows shadows = LightShadows::none;
+  float shadow_strength = 0.75f;  // 0..1: how much of this light a shadow takes away
+  float shadow_bias = 0.05f;      // metres the test moves toward the light, against acne
 
   // The direction the light travels (its object's +Z).
   Vec3 direction() const;

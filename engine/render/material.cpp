@@ -15,7 +15,8 @@ const std::vector<Shader>& Shader::all() {
       {"unlit", ShaderKind::unlit},
       {"heat", ShaderKind::heat},
       {"transparent", ShaderKind::transparent},
-      {"additive", ShaderKind::transparent},  // muzzle flashes, sparks
+      {"additive", ShaderKind::additive},  // muzzle flashes, sparks, tracers
+      {"cutout", ShaderKind::cutout},
       {"particle", ShaderKind::transparent},
       {"skybox", ShaderKind::unlit},
   };

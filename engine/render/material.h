@@ -17,9 +17,10 @@ namespace sl {
 
 class World;
 
-// How the GPU side draws a shader: lit by the scene lights, unlit, the thermal view, or
-// blended after the opaque pass.
-enum class ShaderKind { lit, unlit, heat, transparent };
+// How the GPU side draws a shader: lit by the scene lights, unlit, the thermal view, blended
+// after the opaque pass, lit with holes where the texture's alpha is below "_Cutoff" (leaves,
+// fences), or added onto what is behind (flashes, sparks, tracers).
+enum class ShaderKind { lit, unlit, heat, transparent, cutout, additive };
 
 struct Shader {
   std::string name;

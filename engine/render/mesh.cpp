@@ -32,6 +32,16 @@ std::string Mesh::validate() const {
   if (!normals.empty() && normals.size() != positions.size())
     return fmt::format("{} normals for {} positions", normals.size(), positions.size());
   if (!uvs.empty() && uvs.size() != positions.size()) return fmt::format("{} uvs for {} positions", uvs.size(), positions.size());
+  if (!colors.empty() && colors.size() != positions.size()) return fmt::format("{} colours for {} positions", colors.size(), positions.size());
+  if (joint_ids.size() != weights.size() || (!joint_ids.empty() && joint_ids.size() != positions.size()))
+    return fmt::format("{} joint sets and {} weights for {} positions", joint_ids.size(), weights.size(), positions.size());
+  if (joints.size() > k_max_joints) return fmt::format("{} joints is over the limit of {}", joints.size(), k_max_joints);
+  for (size_t j = 0; j < joints.size(); ++j)
+    if (joints[j].parent >= int(j)) return fmt::format("joint {} has parent {}, which does not come before it", j, joints[j].parent);
+  for (size_t i = 0; i < joint_ids.size(); ++i)
+    for (int k = 0; k < 4; ++k)
+      if (weights[i][k] > 0 && joint_ids[i][k] >= joints.size())
+        return fmt::format("vertex {} names joint {} of {}", i, joint_ids[i][k], joints.size());
   for (size_t i = 0; i < indices.size(); ++i)
     if (indices[i] >= positions.size())
       return fmt::format("index {} at {} is past the {} positions", indices[i], i, positions.size());

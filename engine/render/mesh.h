@@ -15,6 +15,7 @@
 
 #include "engine/core/bounds.h"
 #include "engine/core/math.h"
+#include <glm/gtc/type_precision.hpp>
 
 namespace sl {
 
@@ -26,6 +27,21 @@ struct Mesh {
   std::vector<Vec3> normals;     // one per position, unit length
   std::vector<Vec2> uvs;         // one per position; (0,0) bottom left of the texture
   std::vector<uint32_t> indices; // three per triangle
+  std::vector<Vec4> colors;      // none, or one per position: linear RGBA multiplied into the material colour
+  // Skinned meshes: up to four joints a vertex (indices into `joints`) and their weights
+  // (summing to 1); empty for a rigid mesh. Positions are then in the skeleton's space.
+  std::vector<glm::u16vec4> joint_ids;
+  std::vector<Vec4> weights;
+  struct Joint {
+    std::string name;             // the bone object's name
+    int parent = -1;              // index into `joints`, or -1 for a root bone
+    Vec3 position{0};             // rest pose, local to the parent (or the skinned object)
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1};
+    Mat4 inverse_bind{1.0f};      // skeleton space -> this bone's space at bind time
+  };
+  std::vector<Joint> joints;      // parents before children
+  static constexpr size_t k_max_joints = 64;
   Bounds bounds;                 // object space, around every position
 
   size_t triangle_count() const { return indices.size() / 3; }

@@ -12,6 +12,7 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
   t.field("materials", &MeshRenderer::materials);
   t.field("cast_shadows", &MeshRenderer::cast_shadows);
   t.field("receive_shadows", &MeshRenderer::receive_shadows);
+  t.field("static", &MeshRenderer::is_static);
 }
 
 size_t MeshRenderer::material_count() const {

@@ -23,6 +23,10 @@ class MeshRenderer : public Component {
   std::vector<Asset<Material>> materials;  // every slot
   bool cast_shadows = true;
   bool receive_shadows = true;
+  // Scenery that never moves: drawn merged with the other static renderers of its material and
+  // layer (one draw for many). Moving or changing it after the first frame is not seen until a
+  // static renderer is added, removed, enabled or disabled.
+  bool is_static = false;
 
   // Number of material slots (at least 1 once any material is set).
   size_t material_count() const;

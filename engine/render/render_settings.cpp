@@ -21,6 +21,7 @@ void RenderSettingsValues::reflect(StructBuilder<RenderSettingsValues>& b) {
   b.field("sky_top", &RenderSettingsValues::sky_top);
   b.field("sky_horizon", &RenderSettingsValues::sky_horizon);
   b.field("sky_bottom", &RenderSettingsValues::sky_bottom);
+  b.field("shadow_distance", &RenderSettingsValues::shadow_distance);
 }
 
 namespace {

@@ -28,6 +28,7 @@ struct RenderSettingsValues {
   Color sky_top{0.35f, 0.55f, 0.85f, 1};
   Color sky_horizon{0.75f, 0.82f, 0.9f, 1};
   Color sky_bottom{0.4f, 0.38f, 0.35f, 1};
+  float shadow_distance = 60;   // metres from the camera the shadow map covers, > 0
 };
 
 class RenderSettings final : public Service, public RenderSettingsValues {

@@ -28,7 +28,7 @@ const std::map<std::string, std::vector<std::string>>& links() {
       {"nav", {"core"}},
       {"anim", {"core"}},
       {"audio", {"core"}},
-      {"render", {"core"}},
+      {"render", {"core", "anim"}},
       {"ui", {"core"}},
       {"platform", {"core", "settings", "ui"}},
       {"headless", {"platform"}},

@@ -45,6 +45,7 @@ Vec4 sample(const AnimationTrack& tr, float t, size_t* key_out = nullptr) {
   }
   size_t lo = hi - 1;
   if (key_out) *key_out = lo;
+  if (tr.step) return at(lo);
   float span = tr.times[hi] - tr.times[lo];
   float f = span > 0 ? (t - tr.times[lo]) / span : 1.0f;
   return at(lo) + (at(hi) - at(lo)) * f;
@@ -56,6 +57,7 @@ Quat sample_rotation(const AnimationTrack& tr, float t) {
   if (hi == 0) return tr.rotations.front();
   if (hi == tr.times.size()) return tr.rotations.back();
   size_t lo = hi - 1;
+  if (tr.step) return tr.rotations[lo];
   float span = tr.times[hi] - tr.times[lo];
   return quat_slerp(tr.rotations[lo], tr.rotations[hi], span > 0 ? (t - tr.times[lo]) / span : 1.0f);
 }

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/backends/sdl/quality_choice.h"
 #include "engine/backends/sdl/text_layout.h"
 #include "engine/core/content_reader.h"
 #include "engine/core/log.h"
@@ -26,6 +27,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphics.h"
@@ -36,55 +38,111 @@ namespace sl {
 
 namespace {
 
+// Joint matrices sit in a float texture, four texels (columns) a joint, so a skinned draw needs
+// no uniform array beyond what every ES 3.0 device offers.
+const char* k_skin_glsl = R"(
+uniform int u_skinned;
+uniform highp sampler2D u_joints;
+mat4 joint_matrix(float j) {
+  int x = int(j) * 4;
+  return mat4(texelFetch(u_joints, ivec2(x, 0), 0), texelFetch(u_joints, ivec2(x + 1, 0), 0),
+              texelFetch(u_joints, ivec2(x + 2, 0), 0), texelFetch(u_joints, ivec2(x + 3, 0), 0));
+}
+mat4 model_matrix(mat4 instance, vec4 joints, vec4 weights) {
+  if (u_skinned == 0) return instance;
+  return joint_matrix(joints.x) * weights.x + joint_matrix(joints.y) * weights.y +
+         joint_matrix(joints.z) * weights.z + joint_matrix(joints.w) * weights.w;
+}
+)";
+
 const char* k_mesh_vs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in mat4 a_model;
+layout(location = 7) in vec4 a_color;
+layout(location = 8) in vec4 a_joints;
+layout(location = 9) in vec4 a_weights;
 uniform mat4 u_view_proj;
+uniform mat4 u_light_view_proj;
+uniform vec3 u_shadow_offset;  // toward the light by the bias, in metres
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_shadow;
 void main() {
-  vec4 w = a_model * vec4(a_pos, 1.0);
+  mat4 model = model_matrix(a_model, a_joints, a_weights);
+  vec4 w = model * vec4(a_pos, 1.0);
   v_world = w.xyz;
-  v_normal = mat3(a_model) * a_normal;
+  v_normal = mat3(model) * a_normal;
   v_uv = a_uv;
+  v_color = a_color;
+  v_shadow = u_light_view_proj * vec4(w.xyz + u_shadow_offset, 1.0);
   gl_Position = u_view_proj * w;
 }
 )";
 
+// Colours are authored in sRGB; light adds up in linear space and the result goes back to sRGB.
 const char* k_mesh_fs = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_shadow;
 out vec4 o_color;
-uniform int u_kind;            // 0 lit, 1 unlit, 2 heat, 3 transparent (lit, blended)
+uniform int u_kind;            // 0 lit, 1 unlit, 2 heat, 3 transparent (lit, blended), 4 cutout (lit), 5 additive
 uniform vec4 u_color;
-uniform vec3 u_emission;
+uniform vec3 u_emission;       // linear
 uniform float u_brightness;
+uniform float u_cutoff;
 uniform sampler2D u_tex;
-uniform vec3 u_ambient;
+uniform vec3 u_ambient;        // linear
 uniform int u_light_count;
 uniform vec4 u_light_pos[4];   // xyz position, w type (0 directional, 1 point, 2 spot)
 uniform vec4 u_light_dir[4];   // xyz direction of travel, w cos(half cone)
-uniform vec4 u_light_color[4]; // rgb colour * intensity, w range
+uniform vec4 u_light_color[4]; // linear rgb colour * intensity, w range
 uniform vec4 u_fog;            // x mode (0 off, 1 linear, 2 exp, 3 exp2), y density, z start, w end
-uniform vec3 u_fog_color;
+uniform vec3 u_fog_color;      // linear
 uniform vec3 u_camera_pos;
+uniform highp sampler2DShadow u_shadow_map;
+uniform int u_shadow_light;    // the light the map belongs to, -1 for none
+uniform int u_shadow_taps;     // 1: one filtered compare (2x2 texels), 2: four of them
+uniform float u_shadow_strength;
+uniform vec2 u_shadow_texel;
+vec3 to_linear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+float lit_share() {
+  vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float s = 0.0;
+  if (u_shadow_taps <= 1) {
+    s = texture(u_shadow_map, p);
+  } else {
+    // Each sample is itself a bilinear 2x2 comparison: 16 texels over a 2.5-texel footprint.
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 2; ++x) s += texture(u_shadow_map, p + vec3((vec2(x, y) - 0.5) * 1.25 * u_shadow_texel, 0.0));
+    s *= 0.25;
+  }
+  return 1.0 - u_shadow_strength * (1.0 - s);
+}
 void main() {
-  vec4 base = u_color * texture(u_tex, v_uv);
-  vec3 c;
+  vec4 tex = texture(u_tex, v_uv);
+  vec4 srgb = u_color * tex;
   if (u_kind == 2) {
     // Thermal view: warm bodies glow, the rest is cold blue.
-    float heat = clamp(u_brightness * dot(base.rgb, vec3(0.3, 0.59, 0.11)), 0.0, 1.0);
-    c = heat < 0.5 ? mix(vec3(0.02, 0.03, 0.25), vec3(0.9, 0.2, 0.1), heat * 2.0)
-                   : mix(vec3(0.9, 0.2, 0.1), vec3(1.0, 1.0, 0.8), (heat - 0.5) * 2.0);
-    o_color = vec4(c, 1.0);
+    float heat = clamp(u_brightness * dot(srgb.rgb, vec3(0.3, 0.59, 0.11)), 0.0, 1.0);
+    vec3 h = heat < 0.5 ? mix(vec3(0.02, 0.03, 0.25), vec3(0.9, 0.2, 0.1), heat * 2.0)
+                        : mix(vec3(0.9, 0.2, 0.1), vec3(1.0, 1.0, 0.8), (heat - 0.5) * 2.0);
+    o_color = vec4(h, 1.0);
     return;
   }
+  vec4 base = vec4(to_linear(srgb.rgb), srgb.a) * v_color;
+  if (u_kind == 4 && base.a < u_cutoff) discard;
+  vec3 c;
   if (u_kind == 1) {
     c = base.rgb + u_emission;
+  } else if (u_kind == 5) {
+    c = base.rgb * base.a + u_emission;
   } else {
     vec3 n = normalize(v_normal);
     vec3 light = u_ambient;
@@ -102,7 +160,9 @@ void main() {
         att = r * r;
         if (u_light_pos[i].w > 1.5 && dot(-l, u_light_dir[i].xyz) < u_light_dir[i].w) att = 0.0;
       }
-      light += u_light_color[i].rgb * max(dot(n, l), 0.0) * att;
+      float ndl = max(dot(n, l), 0.0);
+      if (i == u_shadow_light && ndl > 0.0) att *= lit_share();
+      light += u_light_color[i].rgb * ndl * att;
     }
     c = base.rgb * light + u_emission;
   }
@@ -112,10 +172,62 @@ void main() {
     if (u_fog.x < 1.5) f = clamp((u_fog.w - dist) / max(u_fog.w - u_fog.z, 1e-4), 0.0, 1.0);
     else if (u_fog.x < 2.5) f = exp(-u_fog.y * dist);
     else f = exp(-(u_fog.y * dist) * (u_fog.y * dist));
-    c = mix(u_fog_color, c, f);
+    c = u_kind == 5 ? c * f : mix(u_fog_color, c, f);
   }
+  c = pow(max(c, vec3(0.0)), vec3(1.0 / 2.2));
   o_color = vec4(c, u_kind == 3 ? base.a : 1.0);
 }
+)";
+
+// Post-process anti-aliasing (the well-known FXAA "console" form): where the local contrast is
+// high, blend along the edge's direction. One pass over the screen; most pixels leave early.
+const char* k_fxaa_fs = R"(
+in vec2 v_ndc;
+out vec4 o_color;
+uniform sampler2D u_src;
+uniform vec2 u_texel;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  vec2 uv = v_ndc * 0.5 + 0.5;
+  // The neighbourhood by plain fetches (no filtering), the cheap part on a software renderer.
+  ivec2 at = ivec2(gl_FragCoord.xy);
+  ivec2 top = textureSize(u_src, 0) - 1;
+  vec3 m = texelFetch(u_src, at, 0).rgb;
+  vec3 nw = texelFetch(u_src, clamp(at + ivec2(-1, 1), ivec2(0), top), 0).rgb;
+  vec3 ne = texelFetch(u_src, clamp(at + ivec2(1, 1), ivec2(0), top), 0).rgb;
+  vec3 sw = texelFetch(u_src, clamp(at + ivec2(-1, -1), ivec2(0), top), 0).rgb;
+  vec3 se = texelFetch(u_src, clamp(at + ivec2(1, -1), ivec2(0), top), 0).rgb;
+  float lm = luma(m), lnw = luma(nw), lne = luma(ne), lsw = luma(sw), lse = luma(se);
+  float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
+  float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
+  if (hi - lo < max(0.0312, hi * 0.125)) {
+    o_color = vec4(m, 1.0);
+    return;
+  }
+  vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
+  float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
+  float rcp_min = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+  dir = clamp(dir * rcp_min, vec2(-8.0), vec2(8.0)) * u_texel;
+  vec3 a = 0.5 * (texture(u_src, uv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(u_src, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
+  vec3 b = a * 0.5 + 0.25 * (texture(u_src, uv - dir * 0.5).rgb + texture(u_src, uv + dir * 0.5).rgb);
+  float lb = luma(b);
+  o_color = vec4(lb < lo || lb > hi ? a : b, 1.0);
+}
+)";
+
+// Depth only, from the light; cutout holes are not cut here (leaves cast their whole card).
+const char* k_shadow_vs = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 3) in mat4 a_model;
+layout(location = 8) in vec4 a_joints;
+layout(location = 9) in vec4 a_weights;
+uniform mat4 u_view_proj;
+void main() { gl_Position = u_view_proj * (model_matrix(a_model, a_joints, a_weights) * vec4(a_pos, 1.0)); }
+)";
+
+const char* k_shadow_fs = R"(
+out vec4 o_color;
+void main() { o_color = vec4(1.0); }
 )";
 
 const char* k_sky_vs = R"(
@@ -123,7 +235,7 @@ out vec2 v_ndc;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
   v_ndc = p;
-  gl_Position = vec4(p, 0.9999, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn where the depth is still clear
 }
 )";
 
@@ -234,6 +346,7 @@ struct GlRenderer::Impl {
     std::shared_ptr<const Mesh> keep;
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
+    bool skinned = false;
   };
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   std::unordered_map<std::string, GLuint> textures;
@@ -271,6 +384,7 @@ struct GlRenderer::Impl {
     const Material* material;
     std::vector<Mat4> models;
     float distance;
+    bool skinned = false;
   };
   struct BatchKey {
     const Mesh* mesh;
@@ -289,9 +403,159 @@ struct GlRenderer::Impl {
   std::vector<Camera*> cameras;
   std::unordered_map<const Image*, Color> tints;
   std::unordered_map<BatchKey, size_t, BatchKeyHash> batch_index;
-  std::vector<Batch> opaque, transparent;  // the first n_opaque / n_transparent are this camera's
+  std::vector<Batch> opaque, transparent, shadow_batches;
+  std::unordered_map<const Mesh*, size_t> shadow_index;
+  size_t n_shadow = 0;  // the first n_opaque / n_transparent are this camera's
   size_t n_opaque = 0, n_transparent = 0;
   std::vector<size_t> transparent_order;
+
+  RenderQuality quality = RenderQuality::medium;
+  GLuint shadow_prog = 0, shadow_fbo = 0, shadow_tex = 0, joint_tex = 0;
+  int shadow_size = 0;
+  GLuint msaa_fbo = 0, msaa_color = 0, msaa_depth = 0, resolve_fbo = 0, resolve_color = 0;
+  GLuint fxaa_prog = 0, post_fbo = 0, post_color = 0, post_depth = 0;
+  int post_w = 0, post_h = 0;
+  int msaa_w = 0, msaa_h = 0, msaa_samples = 0;
+  bool msaa_failed = false;
+  std::vector<Mat4> joint_scratch;
+  std::vector<Camera*> drawn;
+
+  // Static scenery merged by material, layer and 64 m ground cell, rebuilt when the set of
+  // static renderers changes.
+  struct StaticBatch {
+    MeshRenderer* renderer;  // a member, for its shadow flags
+    std::shared_ptr<Mesh> mesh;
+    const Material* material;
+    int layer;
+    Bounds bounds;
+  };
+  std::vector<StaticBatch> statics;
+  std::vector<Item> static_items;
+  uint64_t static_key = 0;
+  std::unordered_set<const Mesh*> static_meshes;  // merged meshes, dropped from the GPU cache on rebuild
+
+  void rebuild_statics() {
+    for (auto& sb : statics) {
+      auto it = meshes.find(sb.mesh.get());
+      if (it == meshes.end()) continue;
+      glDeleteVertexArrays(1, &it->second.vao);
+      glDeleteBuffers(1, &it->second.vbo);
+      glDeleteBuffers(1, &it->second.ibo);
+      meshes.erase(it);
+    }
+    statics.clear();
+    std::map<std::tuple<const Material*, int, int, int, bool>, size_t> index;
+    static const Material k_default;
+    for (const Item& it : static_items) {
+      const Mesh& src = *it.renderer->mesh.get();
+      const Material* mat = it.renderer->drawn_material(0);
+      if (!mat) mat = &k_default;
+      Vec3 c = it.bounds.center;
+      auto key = std::make_tuple(mat, it.layer, int(std::floor(c.x / 64)), int(std::floor(c.z / 64)), it.renderer->cast_shadows);
+      auto [found, added] = index.try_emplace(key, statics.size());
+      if (added) statics.push_back({it.renderer, std::make_shared<Mesh>(), mat, it.layer, it.bounds});
+      StaticBatch& sb = statics[found->second];
+      Mesh& out = *sb.mesh;
+      if (out.positions.size() + src.positions.size() > (1u << 24)) continue;
+      const uint32_t base = uint32_t(out.positions.size());
+      const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
+      const bool flip = glm::determinant(glm::mat3(it.model)) < 0;
+      const bool colored = !src.colors.empty() || !out.colors.empty();
+      if (colored && out.colors.size() < out.positions.size()) out.colors.resize(out.positions.size(), Vec4(1));
+      for (size_t i = 0; i < src.positions.size(); ++i) {
+        out.positions.push_back(Vec3(it.model * Vec4(src.positions[i], 1)));
+        out.normals.push_back(i < src.normals.size() ? normalized(nm * src.normals[i]) : Vec3(0, 1, 0));
+        out.uvs.push_back(i < src.uvs.size() ? src.uvs[i] : Vec2(0));
+        if (colored) out.colors.push_back(i < src.colors.size() ? src.colors[i] : Vec4(1));
+      }
+      for (size_t t = 0; t + 2 < src.indices.size(); t += 3)
+        out.indices.insert(out.indices.end(), {base + src.indices[t], base + src.indices[flip ? t + 2 : t + 1], base + src.indices[flip ? t + 1 : t + 2]});
+      sb.bounds.encapsulate(it.bounds);
+    }
+    for (auto& sb : statics) sb.mesh->recalculate_bounds();
+  }
+
+  void ensure_shadow_map(int size) {
+    if (shadow_size == size) return;
+    if (!shadow_tex) glGenTextures(1, &shadow_tex);
+    if (!shadow_fbo) glGenFramebuffers(1, &shadow_fbo);
+    glBindTexture(GL_TEXTURE_2D, shadow_tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadow_size = size;
+  }
+
+  // The plain target the cameras draw into before the anti-aliasing pass reads it.
+  void ensure_post(int w, int h) {
+    if (post_fbo && post_w == w && post_h == h) return;
+    if (!post_fbo) {
+      glGenFramebuffers(1, &post_fbo);
+      glGenTextures(1, &post_color);
+      glGenRenderbuffers(1, &post_depth);
+    }
+    glBindTexture(GL_TEXTURE_2D, post_color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindRenderbuffer(GL_RENDERBUFFER, post_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, post_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, post_color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, post_depth);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    post_w = w;
+    post_h = h;
+  }
+
+  // The multisampled target the cameras draw into; false when this GL cannot make one.
+  bool ensure_msaa(int w, int h, int samples) {
+    if (msaa_failed) return false;
+    if (msaa_fbo && msaa_w == w && msaa_h == h && msaa_samples == samples) return true;
+    if (!msaa_fbo) {
+      glGenFramebuffers(1, &msaa_fbo);
+      glGenRenderbuffers(1, &msaa_color);
+      glGenRenderbuffers(1, &msaa_depth);
+      glGenFramebuffers(1, &resolve_fbo);
+      glGenRenderbuffers(1, &resolve_color);
+    }
+    GLint max_samples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
+    samples = std::min(samples, int(max_samples));
+    glBindRenderbuffer(GL_RENDERBUFFER, msaa_color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaa_depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaa_depth);
+    bool ok = samples > 1 && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // ES resolves only into the same format, which a window's need not be: resolve, then copy.
+    glBindRenderbuffer(GL_RENDERBUFFER, resolve_color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolve_color);
+    ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+      msaa_failed = true;
+      log::warnf("multisampling is not available here; edges are drawn plain");
+      return false;
+    }
+    msaa_w = w;
+    msaa_h = h;
+    msaa_samples = samples;
+    return true;
+  }
 
   Batch& next_batch(std::vector<Batch>& pool, size_t& n) {
     if (n == pool.size()) pool.emplace_back();
@@ -331,32 +595,63 @@ struct GlRenderer::Impl {
     glDeleteProgram(mesh_prog);
     glDeleteProgram(sky_prog);
     glDeleteProgram(quad_prog);
+    glDeleteProgram(shadow_prog);
+    glDeleteProgram(fxaa_prog);
+    GLuint fbos[] = {shadow_fbo, msaa_fbo, resolve_fbo, post_fbo};
+    glDeleteFramebuffers(4, fbos);
+    GLuint rbs[] = {msaa_color, msaa_depth, resolve_color, post_depth};
+    glDeleteRenderbuffers(4, rbs);
+    GLuint texs[] = {shadow_tex, joint_tex, post_color};
+    glDeleteTextures(3, texs);
   }
 
   GpuMesh& gpu_mesh(const std::shared_ptr<const Mesh>& mesh) {
     auto it = meshes.find(mesh.get());
     if (it != meshes.end()) return it->second;
+    return meshes[mesh.get()] = upload_mesh(mesh);
+  }
+
+  // Interleaved: position, normal, uv, then a colour and joints with weights when the mesh has them.
+  GpuMesh upload_mesh(const std::shared_ptr<const Mesh>& mesh) {
     GpuMesh g;
     g.keep = mesh;
+    const bool colored = mesh->colors.size() == mesh->positions.size();
+    const bool skinned = !mesh->joints.empty() && mesh->joint_ids.size() == mesh->positions.size() && mesh->weights.size() == mesh->positions.size();
+    const size_t floats = 8 + (colored ? 4 : 0) + (skinned ? 8 : 0);
     std::vector<float> verts;
-    verts.reserve(mesh->positions.size() * 8);
+    verts.reserve(mesh->positions.size() * floats);
     for (size_t i = 0; i < mesh->positions.size(); ++i) {
       Vec3 p = mesh->positions[i];
       Vec3 n = i < mesh->normals.size() ? mesh->normals[i] : Vec3(0, 1, 0);
       Vec2 uv = i < mesh->uvs.size() ? mesh->uvs[i] : Vec2(0);
       verts.insert(verts.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+      if (colored) verts.insert(verts.end(), {mesh->colors[i].x, mesh->colors[i].y, mesh->colors[i].z, mesh->colors[i].w});
+      if (skinned) {
+        const auto& j = mesh->joint_ids[i];
+        const Vec4& w = mesh->weights[i];
+        verts.insert(verts.end(), {float(j.x), float(j.y), float(j.z), float(j.w), w.x, w.y, w.z, w.w});
+      }
     }
+    const GLsizei stride = GLsizei(floats * sizeof(float));
     glGenVertexArrays(1, &g.vao);
     glBindVertexArray(g.vao);
     glGenBuffers(1, &g.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(float)), verts.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+    auto attrib = [&](GLuint loc, int n, size_t at) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(at * sizeof(float)));
+    };
+    attrib(0, 3, 0);
+    attrib(1, 3, 3);
+    attrib(2, 2, 6);
+    // Attributes left off read their constant values: white, and joint 0 at weight 0.
+    if (colored) attrib(7, 4, 8);
+    if (skinned) {
+      attrib(8, 4, colored ? 12 : 8);
+      attrib(9, 4, colored ? 16 : 12);
+    }
+    g.skinned = skinned;
     glGenBuffers(1, &g.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->indices.size() * 4), mesh->indices.data(), GL_STATIC_DRAW);
@@ -369,7 +664,7 @@ struct GlRenderer::Impl {
       glVertexAttribDivisor(GLuint(3 + c), 1);
     }
     glBindVertexArray(0);
-    return meshes[mesh.get()] = g;
+    return g;
   }
 
   GLuint upload_rgba(int w, int h, const void* pixels, bool linear) {
@@ -407,6 +702,12 @@ struct GlRenderer::Impl {
           std::memcpy(&flipped[size_t(y) * size_t(rgba->w) * 4], static_cast<uint8_t*>(rgba->pixels) + size_t(rgba->h - 1 - y) * size_t(rgba->pitch),
                       size_t(rgba->w) * 4);
         t = upload_rgba(rgba->w, rgba->h, flipped.data(), true);
+        if (key.rfind("tex:", 0) == 0) {
+          // World textures are seen from 1 to 300 m: mipmaps keep distant ground from shimmering
+          // (and are cheaper to sample there).
+          glGenerateMipmap(GL_TEXTURE_2D);
+          glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        }
         SDL_FreeSurface(rgba);
       }
     } else if (missing_logged.insert(key).second) {
@@ -579,8 +880,20 @@ std::unique_ptr<GlRenderer> GlRenderer::create(bool gles, const std::string& con
   m.content = content_dir;
   m.stats = &r->stats_;
   std::string header = gles ? "#version 300 es\n" : "#version 330 core\n";
-  m.mesh_prog = link(header, k_mesh_vs, k_mesh_fs, error);
+  m.mesh_prog = link(header, (std::string(k_skin_glsl) + k_mesh_vs).c_str(), k_mesh_fs, error);
   if (!m.mesh_prog) return nullptr;
+  m.shadow_prog = link(header, (std::string(k_skin_glsl) + k_shadow_vs).c_str(), k_shadow_fs, error);
+  if (!m.shadow_prog) return nullptr;
+  m.fxaa_prog = link(header, k_sky_vs, k_fxaa_fs, error);
+  if (!m.fxaa_prog) return nullptr;
+  glVertexAttrib4f(7, 1, 1, 1, 1);
+  glVertexAttrib4f(8, 0, 0, 0, 0);
+  glVertexAttrib4f(9, 0, 0, 0, 0);
+  glGenTextures(1, &m.joint_tex);
+  glBindTexture(GL_TEXTURE_2D, m.joint_tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, GLsizei(Mesh::k_max_joints * 4), 1, 0, GL_RGBA, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   m.sky_prog = link(header, k_sky_vs, k_sky_fs, error);
   if (!m.sky_prog) return nullptr;
   m.quad_prog = link(header, k_quad_vs, k_quad_fs, error);
@@ -607,9 +920,66 @@ std::unique_ptr<GlRenderer> GlRenderer::create(bool gles, const std::string& con
   return r;
 }
 
+void GlRenderer::set_quality(RenderQuality q) { impl_->quality = q; }
+
+RenderQuality GlRenderer::choose_quality(const std::string& forced, SettingsStore& settings, bool may_measure, int width, int height) {
+  set_quality(sl::choose_quality(forced, settings, may_measure, [&] { return measure_fill_ms(*this, width, height); }));
+  return quality();
+}
+RenderQuality GlRenderer::quality() const { return impl_->quality; }
+
+namespace {
+
+// A camera that hides every camera drawn before it: it clears its whole screen, or the UI
+// hides all but its lens (the content says so with covers_below).
+bool covers_screen(const Camera& cam, int width, int height) {
+  if (cam.covers_below) return true;
+  if (cam.lens && cam.lens->active_in_hierarchy()) return false;
+  if (cam.clear_flags != ClearFlags::skybox && cam.clear_flags != ClearFlags::solid_color) return false;
+  return cam.pixel_x() <= 0.5f && cam.pixel_y() <= 0.5f && cam.pixel_x() + cam.pixel_width() >= float(width) - 0.5f &&
+         cam.pixel_y() + cam.pixel_height() >= float(height) - 0.5f;
+}
+
+// The pixels a camera draws: its viewport, cut to its lens when the lens object is active.
+struct PixelRect {
+  GLint x = 0, y = 0;
+  GLsizei w = 0, h = 0;
+};
+PixelRect drawn_rect(const Camera& cam) {
+  float x0 = cam.pixel_x(), y0 = cam.pixel_y(), x1 = x0 + cam.pixel_width(), y1 = y0 + cam.pixel_height();
+  if (cam.lens && cam.lens->active_in_hierarchy())
+    if (auto* rt = cam.lens->get_component<RectTransform>()) {
+      auto c = rt->screen_corners();
+      Vec2 lo = glm::min(glm::min(c[0], c[1]), glm::min(c[2], c[3])), hi = glm::max(glm::max(c[0], c[1]), glm::max(c[2], c[3]));
+      Vec2 size = hi - lo;
+      const Vec4& r = cam.lens_rect;
+      x0 = std::max(x0, lo.x + r.x * size.x);
+      y0 = std::max(y0, lo.y + r.y * size.y);
+      x1 = std::min(x1, lo.x + (r.x + r.z) * size.x);
+      y1 = std::min(y1, lo.y + (r.y + r.w) * size.y);
+    }
+  PixelRect p;
+  p.x = GLint(std::floor(x0));
+  p.y = GLint(std::floor(y0));
+  p.w = std::max<GLsizei>(0, GLsizei(std::ceil(x1)) - p.x);
+  p.h = std::max<GLsizei>(0, GLsizei(std::ceil(y1)) - p.y);
+  return p;
+}
+
+Vec3 linear(const Color& c) { return glm::pow(glm::max(Vec3(c.r, c.g, c.b), Vec3(0)), Vec3(2.2f)); }
+
+}  // namespace
+
 void GlRenderer::render(World& world, int width, int height) {
   Impl& m = *impl_;
   stats_ = {};
+  // Multisampling costs about two fills more on a software renderer, the post pass under one:
+  // medium smooths edges after drawing, high multisamples (and falls back to the pass).
+  const bool msaa = m.quality == RenderQuality::high && m.ensure_msaa(width, height, 4);
+  const bool post = !msaa && m.quality != RenderQuality::low;
+  if (post) m.ensure_post(width, height);
+  const GLuint target = msaa ? m.msaa_fbo : post ? m.post_fbo : 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, width, height);
   glClearColor(0, 0, 0, 1);
@@ -621,17 +991,45 @@ void GlRenderer::render(World& world, int width, int height) {
 
   // Everything drawable, with its world matrix, in one walk over the scene.
   m.items.clear();
+  m.static_items.clear();
   m.lights.clear();
   m.particle_systems.clear();
   m.gui_textures.clear();
   m.tints.clear();
+  uint64_t static_key = 1469598103934665603ull;
   world.for_each_component([&](Component& c) {
     const TypeInfo& type = c.type();
     if (type.is_a(MeshRenderer::static_type())) {
       auto& r = static_cast<MeshRenderer&>(c);
       if (!r.enabled() || !r.mesh) return;
       const Mat4& model = r.transform().local_to_world();
-      m.items.push_back({&r, model, r.mesh->bounds.transformed(model), r.object().layer()});
+      Impl::Item item{&r, model, r.mesh->bounds.transformed(model), r.object().layer()};
+      if (!r.mesh->joints.empty() && type.is_a(SkinnedMeshRenderer::static_type())) {
+        // A skin is where its bones are (a ragdoll may carry it far from its object): their
+        // box, padded by half the mesh's size for the flesh around them.
+        const auto& bones = static_cast<SkinnedMeshRenderer&>(r).bones();
+        const Vec3& e = r.mesh->bounds.extents;
+        const float pad = std::max({e.x, e.y, e.z});
+        bool first = true;
+        for (const auto& b : bones) {
+          if (!b) continue;
+          Vec3 p = b->transform().position();
+          if (first) item.bounds = Bounds::from_min_max(p, p);
+          else item.bounds.encapsulate(p);
+          first = false;
+        }
+        item.bounds.extents += Vec3(pad);
+      }
+      const Material* mat = r.drawn_material(0);
+      const bool batchable = r.is_static && r.mesh->joints.empty() && r.material_count() <= 1 &&
+                             !(mat && (mat->shader().kind == ShaderKind::transparent || mat->shader().kind == ShaderKind::additive));
+      if (batchable) {
+        m.static_items.push_back(item);
+        for (uint64_t v : {uint64_t(uintptr_t(&r)), uint64_t(uintptr_t(r.mesh.get())), uint64_t(uintptr_t(mat)), uint64_t(item.layer)})
+          static_key = (static_key ^ v) * 1099511628211ull;
+      } else {
+        m.items.push_back(item);
+      }
     } else if (type.is_a(Light::static_type())) {
       if (c.enabled()) m.lights.push_back(static_cast<Light*>(&c));
     } else if (type.is_a(ParticleSystem::static_type())) {
@@ -643,37 +1041,154 @@ void GlRenderer::render(World& world, int width, int height) {
       if (Image* img = static_cast<Button&>(c).graphic()) m.tints[img] = static_cast<Button&>(c).current_color();
     }
   });
+  if (static_key != m.static_key) {
+    m.static_key = static_key;
+    m.rebuild_statics();
+  }
   const std::vector<Light*>& lights = m.lights;
   Camera::all(world, m.cameras);
 
-  for (Camera* cam : m.cameras) {
+  // Cameras hidden under a later one are not drawn at all.
+  size_t first = 0;
+  for (size_t i = m.cameras.size(); i-- > 0;)
+    if (covers_screen(*m.cameras[i], width, height)) {
+      first = i;
+      break;
+    }
+  m.drawn.assign(m.cameras.begin() + long(first), m.cameras.end());
+  stats_.skipped_cameras = int(first);
+
+  // One shadow map a frame, from the first directional light that casts, fitted to the top camera's view.
+  Light* sun = nullptr;
+  int sun_index = -1;
+  for (size_t i = 0; i < lights.size() && i < 4; ++i)
+    if (lights[i]->light_type == LightType::directional && lights[i]->shadows != LightShadows::none) {
+      sun = lights[i];
+      sun_index = int(i);
+      break;
+    }
+  if (m.quality == RenderQuality::low) sun = nullptr;
+  Camera* shadow_cam = nullptr;
+  if (sun)
+    for (Camera* c : m.drawn)
+      if (!c->orthographic) shadow_cam = c;
+  Mat4 light_vp(1.0f);
+  Vec3 shadow_offset(0);
+  const int map_size = m.quality == RenderQuality::high ? 2048 : 1024;
+  if (sun && shadow_cam) {
+    m.ensure_shadow_map(map_size);
+    // The slice of the view the map covers: a zoomed camera looks further, so it covers further.
+    const float reach = std::min(shadow_cam->far_clip_plane, look.shadow_distance * std::max(1.0f, 60.0f / std::max(shadow_cam->field_of_view, 1.0f)));
+    const Vec3 dir = normalized(sun->direction());
+    const Vec3 up = std::abs(dir.y) > 0.95f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 light_view = glm::lookAtLH(Vec3(0), dir, up);
+    Vec3 lo(1e30f), hi(-1e30f);
+    const float n = shadow_cam->near_clip_plane;
+    for (float d : {n, reach})
+      for (float vx : {0.0f, 1.0f})
+        for (float vy : {0.0f, 1.0f}) {
+          Vec3 p = Vec3(light_view * Vec4(shadow_cam->viewport_to_world_point({vx, vy, d}), 1));
+          lo = glm::min(lo, p);
+          hi = glm::max(hi, p);
+        }
+    // Steady texels: the box moves in whole texels so edges do not crawl as the camera turns.
+    const float texel = std::max(hi.x - lo.x, hi.y - lo.y) / float(map_size);
+    lo.x = std::floor(lo.x / texel) * texel;
+    lo.y = std::floor(lo.y / texel) * texel;
+    hi.x = lo.x + texel * float(map_size);
+    hi.y = lo.y + texel * float(map_size);
+    lo.z -= 200;  // casters between the sun and the view
+    const Mat4 light_proj = glm::orthoLH_NO(lo.x, hi.x, lo.y, hi.y, lo.z, hi.z);
+    light_vp = light_proj * light_view;
+    shadow_offset = -dir * sun->shadow_bias;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, m.shadow_fbo);
+    glViewport(0, 0, map_size, map_size);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    GLuint sp = m.shadow_prog;
+    glUseProgram(sp);
+    glUniformMatrix4fv(m.uniform(sp, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(light_vp));
+    glUniform1i(m.uniform(sp, "u_joints"), 2);
+    const int mask = shadow_cam->culling_mask;
+    auto caster = [&](const std::shared_ptr<const Mesh>& mesh, const Mat4* models, size_t n, SkinnedMeshRenderer* skin) {
+      Impl::GpuMesh& g = m.gpu_mesh(mesh);
+      bool skinned = skin && g.skinned && skin->joint_matrices(m.joint_scratch);
+      if (skinned) {
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, m.joint_tex);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(m.joint_scratch.size() * 4), 1, GL_RGBA, GL_FLOAT, m.joint_scratch.data());
+        glActiveTexture(GL_TEXTURE0);
+      }
+      glUniform1i(m.uniform(sp, "u_skinned"), skinned ? 1 : 0);
+      glBindBuffer(GL_ARRAY_BUFFER, m.instance_vbo);
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(Mat4)), models, GL_STREAM_DRAW);
+      glBindVertexArray(g.vao);
+      glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, GLsizei(n));
+      ++stats_.draw_calls;
+      ++stats_.shadow_draws;
+    };
+    static const Mat4 k_one(1.0f);
+    auto in_map = [&](const Bounds& b) {
+      Bounds lb = b.transformed(light_view);
+      Vec3 bl = lb.center - lb.extents, bh = lb.center + lb.extents;
+      return bh.x >= lo.x && bl.x <= hi.x && bh.y >= lo.y && bl.y <= hi.y && bl.z <= hi.z;
+    };
+    for (auto& sb : m.statics)
+      if (sb.renderer->cast_shadows && (unsigned(mask) >> sb.layer & 1u) && in_map(sb.bounds)) caster(sb.mesh, &k_one, 1, nullptr);
+    // Rigid casters instanced by mesh (materials do not matter to depth); skinned ones alone.
+    m.shadow_index.clear();
+    m.n_shadow = 0;
+    for (auto& it : m.items) {
+      if (!it.renderer->cast_shadows || !(unsigned(mask) >> it.layer & 1u) || !in_map(it.bounds)) continue;
+      const Material* mat = it.renderer->drawn_material(0);
+      if (mat && (mat->shader().kind == ShaderKind::transparent || mat->shader().kind == ShaderKind::additive || mat->shader().kind == ShaderKind::unlit)) continue;
+      auto* skin = it.renderer->type().is_a(SkinnedMeshRenderer::static_type()) && !it.renderer->mesh->joints.empty()
+                       ? static_cast<SkinnedMeshRenderer*>(it.renderer) : nullptr;
+      if (skin) {
+        caster(it.renderer->mesh.ptr, &k_one, 1, skin);
+        continue;
+      }
+      auto [found, added] = m.shadow_index.try_emplace(it.renderer->mesh.get(), m.n_shadow);
+      if (added) {
+        Impl::Batch& b = m.next_batch(m.shadow_batches, m.n_shadow);
+        b.renderer = it.renderer;
+      }
+      m.shadow_batches[found->second].models.push_back(it.model);
+    }
+    for (size_t i = 0; i < m.n_shadow; ++i) caster(m.shadow_batches[i].renderer->mesh.ptr, m.shadow_batches[i].models.data(), m.shadow_batches[i].models.size(), nullptr);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+  } else {
+    sun_index = -1;
+  }
+
+  for (Camera* cam : m.drawn) {
     ++stats_.cameras;
     GLint vx = GLint(std::lround(cam->pixel_x())), vy = GLint(std::lround(cam->pixel_y()));
     GLsizei vw = GLsizei(std::lround(cam->pixel_width())), vh = GLsizei(std::lround(cam->pixel_height()));
+    PixelRect seen = drawn_rect(*cam);
+    if (seen.w <= 0 || seen.h <= 0) continue;
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(vx, vy, vw, vh);
+    glScissor(seen.x, seen.y, seen.w, seen.h);
+    stats_.camera_pixels += int64_t(seen.w) * int64_t(seen.h);
     Mat4 view = cam->view_matrix(), proj = cam->projection_matrix(), vp = proj * view;
     switch (cam->clear_flags) {
       case ClearFlags::solid_color:
         glClearColor(cam->background_color.r, cam->background_color.g, cam->background_color.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
-      case ClearFlags::skybox: {
+      case ClearFlags::skybox:
+        // The sky is drawn after the solid world, only where nothing stands.
         glClear(GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_DEPTH_TEST);
-        glUseProgram(m.sky_prog);
-        Mat4 inv = glm::inverse(vp);
-        glUniformMatrix4fv(m.uniform(m.sky_prog, "u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(inv));
-        Color top = look.skybox ? look.skybox->color() : look.sky_top;
-        glUniform3fv(m.uniform(m.sky_prog, "u_top"), 1, glm::value_ptr(rgb(top)));
-        glUniform3fv(m.uniform(m.sky_prog, "u_horizon"), 1, glm::value_ptr(rgb(look.sky_horizon)));
-        glUniform3fv(m.uniform(m.sky_prog, "u_bottom"), 1, glm::value_ptr(rgb(look.sky_bottom)));
-        glBindVertexArray(m.sky_vao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats_.draw_calls;
         break;
-      }
       case ClearFlags::depth_only: glClear(GL_DEPTH_BUFFER_BIT); break;
       case ClearFlags::nothing: break;
     }
@@ -681,7 +1196,7 @@ void GlRenderer::render(World& world, int width, int height) {
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
 
-    // Batches: one instanced draw per mesh and material.
+    // Batches: one instanced draw per mesh and material; a skinned renderer draws alone.
     using Batch = Impl::Batch;
     m.batch_index.clear();
     m.n_opaque = m.n_transparent = 0;
@@ -689,16 +1204,28 @@ void GlRenderer::render(World& world, int width, int height) {
     static const Material k_default_material;
     for (auto& it : m.items) {
       if (!cam->sees_layer(it.layer) || !cam->can_see(it.bounds)) continue;
+      const bool skinned = !it.renderer->mesh->joints.empty() && it.renderer->type().is_a(SkinnedMeshRenderer::static_type());
       size_t slots = std::max<size_t>(1, it.renderer->material_count());
       for (size_t s = 0; s < slots; ++s) {
         const Material* mat = it.renderer->drawn_material(s);
         if (!mat) mat = &k_default_material;
-        if (mat->shader().kind == ShaderKind::transparent) {
+        const ShaderKind kind = mat->shader().kind;
+        if (kind == ShaderKind::transparent || kind == ShaderKind::additive) {
           Batch& b = m.next_batch(m.transparent, m.n_transparent);
           b.renderer = it.renderer;
           b.material = mat;
-          b.models.push_back(it.model);
+          b.models.push_back(skinned ? Mat4(1.0f) : it.model);
           b.distance = glm::length(it.bounds.center - cam_pos);
+          b.skinned = skinned;
+          continue;
+        }
+        if (skinned) {
+          Batch& b = m.next_batch(m.opaque, m.n_opaque);
+          b.renderer = it.renderer;
+          b.material = mat;
+          b.distance = 0;
+          b.skinned = true;
+          b.models.push_back(Mat4(1.0f));
           continue;
         }
         auto [found, added] = m.batch_index.try_emplace(Impl::BatchKey{it.renderer->mesh.get(), mat}, m.n_opaque);
@@ -707,6 +1234,7 @@ void GlRenderer::render(World& world, int width, int height) {
           b.renderer = it.renderer;
           b.material = mat;
           b.distance = 0;
+          b.skinned = false;
         }
         m.opaque[found->second].models.push_back(it.model);
       }
@@ -724,12 +1252,14 @@ void GlRenderer::render(World& world, int width, int height) {
     GLuint p = m.mesh_prog;
     glUseProgram(p);
     glUniformMatrix4fv(m.uniform(p, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
+    glUniformMatrix4fv(m.uniform(p, "u_light_view_proj"), 1, GL_FALSE, glm::value_ptr(light_vp));
+    glUniform3fv(m.uniform(p, "u_shadow_offset"), 1, glm::value_ptr(shadow_offset));
     glUniform3fv(m.uniform(p, "u_camera_pos"), 1, glm::value_ptr(cam_pos));
-    Vec3 ambient = rgb(look.ambient_light) * look.ambient_intensity;
+    Vec3 ambient = linear(look.ambient_light) * look.ambient_intensity;
     glUniform3fv(m.uniform(p, "u_ambient"), 1, glm::value_ptr(ambient));
     float fog_mode = !look.fog ? 0.0f : look.fog_mode == FogMode::linear ? 1.0f : look.fog_mode == FogMode::exponential ? 2.0f : 3.0f;
     glUniform4f(m.uniform(p, "u_fog"), fog_mode, look.fog_density, look.fog_start, look.fog_end);
-    glUniform3fv(m.uniform(p, "u_fog_color"), 1, glm::value_ptr(rgb(look.fog_color)));
+    glUniform3fv(m.uniform(p, "u_fog_color"), 1, glm::value_ptr(linear(look.fog_color)));
     Vec4 lpos[4], ldir[4], lcol[4];
     int nl = 0;
     for (Light* l : lights) {
@@ -737,7 +1267,7 @@ void GlRenderer::render(World& world, int width, int height) {
       float type = l->light_type == LightType::directional ? 0.0f : l->light_type == LightType::point ? 1.0f : 2.0f;
       lpos[nl] = Vec4(l->transform().position(), type);
       ldir[nl] = Vec4(l->direction(), std::cos(l->spot_angle * 0.5f * k_deg2rad));
-      lcol[nl] = Vec4(rgb(l->color) * l->intensity, l->range);
+      lcol[nl] = Vec4(linear(l->color) * l->intensity, l->range);
       ++nl;
     }
     glUniform1i(m.uniform(p, "u_light_count"), nl);
@@ -745,33 +1275,86 @@ void GlRenderer::render(World& world, int width, int height) {
     glUniform4fv(m.uniform(p, "u_light_dir"), 4, glm::value_ptr(ldir[0]));
     glUniform4fv(m.uniform(p, "u_light_color"), 4, glm::value_ptr(lcol[0]));
     glUniform1i(m.uniform(p, "u_tex"), 0);
+    glUniform1i(m.uniform(p, "u_shadow_map"), 1);
+    glUniform1i(m.uniform(p, "u_joints"), 2);
+    glUniform1i(m.uniform(p, "u_shadow_light"), sun_index);
+    // A filtered compare is itself a 2x2 PCF; high takes four of them.
+    glUniform1i(m.uniform(p, "u_shadow_taps"), !sun ? 0 : sun->shadows == LightShadows::hard || m.quality != RenderQuality::high ? 1 : 2);
+    glUniform1f(m.uniform(p, "u_shadow_strength"), sun ? sun->shadow_strength : 0.0f);
+    glUniform2f(m.uniform(p, "u_shadow_texel"), 1.0f / float(std::max(m.shadow_size, 1)), 1.0f / float(std::max(m.shadow_size, 1)));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m.shadow_tex ? m.shadow_tex : m.white);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, m.joint_tex);
     glActiveTexture(GL_TEXTURE0);
 
-    auto draw_batch = [&](const Batch& b) {
-      const Material& mat = *b.material;
-      int kind = mat.shader().kind == ShaderKind::lit ? 0 : mat.shader().kind == ShaderKind::unlit ? 1 : mat.shader().kind == ShaderKind::heat ? 2 : 3;
+    auto set_material = [&](const Material& mat, bool receive) {
+      const ShaderKind k = mat.shader().kind;
+      int kind = k == ShaderKind::lit ? 0 : k == ShaderKind::unlit ? 1 : k == ShaderKind::heat ? 2 : k == ShaderKind::transparent ? 3 : k == ShaderKind::cutout ? 4 : 5;
       glUniform1i(m.uniform(p, "u_kind"), kind);
       Color c = mat.color();
       glUniform4f(m.uniform(p, "u_color"), c.r, c.g, c.b, c.a);
-      Color e = mat.get_color("_EmissionColor", {0, 0, 0, 0});
-      glUniform3f(m.uniform(p, "u_emission"), e.r, e.g, e.b);
+      Vec3 e = linear(mat.get_color("_EmissionColor", {0, 0, 0, 0})) * mat.get_float("_EmissionIntensity", 1.0f);
+      glUniform3f(m.uniform(p, "u_emission"), e.x, e.y, e.z);
       glUniform1f(m.uniform(p, "u_brightness"), mat.get_float("_Brightness", 1.0f));
+      glUniform1f(m.uniform(p, "u_cutoff"), mat.get_float("_Cutoff", 0.5f));
+      glUniform1i(m.uniform(p, "u_shadow_light"), receive ? sun_index : -1);
       glBindTexture(GL_TEXTURE_2D, m.named_texture(mat.texture()));
-      Impl::GpuMesh& g = m.gpu_mesh(b.renderer->mesh.ptr);
+    };
+    auto draw_mesh = [&](Impl::GpuMesh& g, const Mat4* models, size_t n) {
       glBindBuffer(GL_ARRAY_BUFFER, m.instance_vbo);
-      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.models.size() * sizeof(Mat4)), b.models.data(), GL_STREAM_DRAW);
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(Mat4)), models, GL_STREAM_DRAW);
       glBindVertexArray(g.vao);
-      glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, GLsizei(b.models.size()));
+      glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, GLsizei(n));
       ++stats_.draw_calls;
-      stats_.triangles += int(g.count / 3) * int(b.models.size());
+      stats_.triangles += int(g.count / 3) * int(n);
+    };
+    auto draw_batch = [&](const Batch& b) {
+      set_material(*b.material, b.renderer->receive_shadows);
+      Impl::GpuMesh& g = m.gpu_mesh(b.renderer->mesh.ptr);
+      bool skinned = b.skinned && g.skinned && static_cast<SkinnedMeshRenderer*>(const_cast<MeshRenderer*>(b.renderer))->joint_matrices(m.joint_scratch);
+      if (skinned) {
+        glActiveTexture(GL_TEXTURE2);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(m.joint_scratch.size() * 4), 1, GL_RGBA, GL_FLOAT, m.joint_scratch.data());
+        glActiveTexture(GL_TEXTURE0);
+      }
+      glUniform1i(m.uniform(p, "u_skinned"), skinned ? 1 : 0);
+      draw_mesh(g, b.models.data(), b.models.size());
     };
     glDisable(GL_BLEND);
+    glUniform1i(m.uniform(p, "u_skinned"), 0);
+    static const Mat4 k_identity(1.0f);
+    for (auto& sb : m.statics) {
+      if (!cam->sees_layer(sb.layer) || !cam->can_see(sb.bounds)) continue;
+      set_material(*sb.material, sb.renderer->receive_shadows);
+      draw_mesh(m.gpu_mesh(sb.mesh), &k_identity, 1);
+    }
     for (size_t i = 0; i < m.n_opaque; ++i) draw_batch(m.opaque[i]);
+    if (cam->clear_flags == ClearFlags::skybox) {
+      // At the far plane behind the depth test: pixels the world covers are never shaded.
+      glDepthMask(GL_FALSE);
+      glUseProgram(m.sky_prog);
+      Mat4 inv = glm::inverse(vp);
+      glUniformMatrix4fv(m.uniform(m.sky_prog, "u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(inv));
+      Color top = look.skybox ? look.skybox->color() : look.sky_top;
+      glUniform3fv(m.uniform(m.sky_prog, "u_top"), 1, glm::value_ptr(rgb(top)));
+      glUniform3fv(m.uniform(m.sky_prog, "u_horizon"), 1, glm::value_ptr(rgb(look.sky_horizon)));
+      glUniform3fv(m.uniform(m.sky_prog, "u_bottom"), 1, glm::value_ptr(rgb(look.sky_bottom)));
+      glBindVertexArray(m.sky_vao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      ++stats_.draw_calls;
+      glDepthMask(GL_TRUE);
+      glUseProgram(p);
+    }
     if (m.n_transparent > 0) {
       glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
-      for (size_t i : order) draw_batch(m.transparent[i]);
+      for (size_t i : order) {
+        const bool add = m.transparent[i].material->shader().kind == ShaderKind::additive;
+        if (add) glBlendFunc(GL_ONE, GL_ONE);
+        else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        draw_batch(m.transparent[i]);
+      }
       glDepthMask(GL_TRUE);
     }
 
@@ -797,8 +1380,42 @@ void GlRenderer::render(World& world, int width, int height) {
     }
   }
 
-  // The UI on top of every camera.
   glDisable(GL_SCISSOR_TEST);
+  if (msaa) {
+    // The multisampled picture resolves into the window before the UI, which is drawn plain.
+    while (glGetError() != GL_NO_ERROR) {}
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.msaa_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.resolve_fbo);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    GLenum e1 = glGetError();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.resolve_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    GLenum e2 = glGetError();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if ((e1 != GL_NO_ERROR || e2 != GL_NO_ERROR) && !m.msaa_failed) {
+      m.msaa_failed = true;
+      log::warnf("the multisampled picture cannot be copied to this window (GL error {:#x}); edges are drawn plain from the next frame",
+                 e1 != GL_NO_ERROR ? e1 : e2);
+    }
+  }
+
+  if (post) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(m.fxaa_prog);
+    glUniform1i(m.uniform(m.fxaa_prog, "u_src"), 0);
+    glUniform2f(m.uniform(m.fxaa_prog, "u_texel"), 1.0f / float(width), 1.0f / float(height));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m.post_color);
+    glBindVertexArray(m.sky_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.draw_calls;
+  }
+
+  // The UI on top of every camera.
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
@@ -813,6 +1430,53 @@ void GlRenderer::render(World& world, int width, int height) {
   m.flush_quads(ortho);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
+}
+
+void GlRenderer::draw_full_screen(const Material& material, int width, int height) {
+  Impl& m = *impl_;
+  static std::shared_ptr<const Mesh> quad = [] {
+    auto q = std::make_shared<Mesh>();
+    q->positions = {{-1, -1, 0.5f}, {-1, 1, 0.5f}, {1, 1, 0.5f}, {1, -1, 0.5f}};
+    q->normals.assign(4, Vec3(0, 0, -1));
+    q->uvs = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    q->indices = {0, 1, 2, 0, 2, 3};
+    q->recalculate_bounds();
+    return std::shared_ptr<const Mesh>(q);
+  }();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, width, height);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  glDisable(GL_BLEND);
+  GLuint p = m.mesh_prog;
+  glUseProgram(p);
+  const Mat4 identity(1.0f);
+  glUniformMatrix4fv(m.uniform(p, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(identity));
+  glUniformMatrix4fv(m.uniform(p, "u_light_view_proj"), 1, GL_FALSE, glm::value_ptr(identity));
+  glUniform1i(m.uniform(p, "u_kind"), 0);
+  Color c = material.color();
+  glUniform4f(m.uniform(p, "u_color"), c.r, c.g, c.b, c.a);
+  glUniform3f(m.uniform(p, "u_emission"), 0, 0, 0);
+  glUniform3f(m.uniform(p, "u_ambient"), 0.2f, 0.2f, 0.2f);
+  const Vec4 lpos(0, 0, 0, 0), ldir(0.3f, -0.8f, 0.5f, 0), lcol(1, 1, 1, 10);
+  glUniform1i(m.uniform(p, "u_light_count"), 1);
+  glUniform4fv(m.uniform(p, "u_light_pos"), 1, glm::value_ptr(lpos));
+  glUniform4fv(m.uniform(p, "u_light_dir"), 1, glm::value_ptr(ldir));
+  glUniform4fv(m.uniform(p, "u_light_color"), 1, glm::value_ptr(lcol));
+  glUniform4f(m.uniform(p, "u_fog"), 2, 0.001f, 0, 300);
+  glUniform1i(m.uniform(p, "u_shadow_light"), -1);
+  glUniform1i(m.uniform(p, "u_skinned"), 0);
+  glUniform1i(m.uniform(p, "u_tex"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, m.named_texture(material.texture()));
+  Impl::GpuMesh& g = m.gpu_mesh(quad);
+  glBindBuffer(GL_ARRAY_BUFFER, m.instance_vbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(Mat4), &identity, GL_STREAM_DRAW);
+  glBindVertexArray(g.vao);
+  glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, 1);
+  glBindVertexArray(0);
+  glDepthFunc(GL_LEQUAL);
 }
 
 }  // namespace sl

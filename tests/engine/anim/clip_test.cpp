@@ -80,6 +80,30 @@ TEST(ClipFile, LoaderReportsMissingAndBrokenFiles) {
   EXPECT_NE(problems[0].find("clips/anim_broken.json: tracks[0].keys[1]: expected 4 numbers"), std::string::npos) << problems[0];
 }
 
+TEST(ClipFile, ClipsInsideModelsLoadByModelAtName) {
+  TestWorld w;
+  std::string err;
+  auto clip = w->assets().load<AnimationClip>("skin_bar@snap", err);
+  ASSERT_TRUE(clip) << err;
+  ASSERT_EQ(clip->tracks.size(), 1u);
+  EXPECT_EQ(clip->tracks[0].path, "root/tip");  // the bone's path below the skinned object
+  EXPECT_EQ(clip->tracks[0].kind, TrackProperty::rotation);
+  EXPECT_TRUE(clip->tracks[0].step);
+  EXPECT_FLOAT_EQ(clip->length, 1.0f);
+  struct Row {
+    const char* name;
+    const char* error;
+  } rows[] = {
+      {"skin_bar@walk", "models/skin_bar.gltf: clip 'walk': no such animation (the model has: bend, snap)"},
+      {"no_model@walk", "clip 'no_model@walk': no models/no_model.gltf or .glb"},
+      {"../clips/x@walk", "is not a plain asset name"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_FALSE(w->assets().load<AnimationClip>(r.name, err)) << r.name;
+    EXPECT_NE(err.find(r.error), std::string::npos) << err;
+  }
+}
+
 TEST(ControllerFile, ProblemsNameTheFileAndPlace) {
   struct Case {
     const char* json;

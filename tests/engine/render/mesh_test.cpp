@@ -121,3 +121,37 @@ TEST(MeshAssets, GltfTriangleKeepsItsFrontFace) {
 }
 
 }  // namespace sl::test
+
+namespace sl::test {
+namespace {
+
+TEST(MeshAssets, GltfSkinKeepsItsBonesWeightsAndColours) {
+  if (!Mesh::has_model_reader()) GTEST_SKIP() << "built without engine/render/gltf/gltf_reader.cpp";
+  TestWorld w;
+  std::string err;
+  Asset<Mesh> m = w->assets().load<Mesh>("skin_bar", err);
+  ASSERT_TRUE(m) << err;
+  EXPECT_EQ(m->validate(), "");
+  ASSERT_EQ(m->joints.size(), 2u);
+  EXPECT_EQ(m->joints[0].name, "root");
+  EXPECT_EQ(m->joints[0].parent, -1);
+  EXPECT_EQ(m->joints[1].name, "tip");
+  EXPECT_EQ(m->joints[1].parent, 0);
+  EXPECT_NEAR(m->joints[1].position.y, 1, 1e-5);
+  // Rest pose times inverse bind is the identity for every joint.
+  Mat4 tip_rest = glm::translate(Mat4(1.0f), m->joints[1].position);
+  Mat4 id = tip_rest * m->joints[1].inverse_bind;
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) EXPECT_NEAR(id[c][r], c == r ? 1 : 0, 1e-5);
+  ASSERT_EQ(m->weights.size(), m->positions.size());
+  ASSERT_EQ(m->colors.size(), m->positions.size());
+  EXPECT_EQ(m->colors[0], Vec4(1, 0, 0, 1));
+  // The top two vertices hang on the tip, the rest on the root.
+  for (size_t i = 0; i < m->positions.size(); ++i) EXPECT_EQ(m->joint_ids[i].x, m->positions[i].y > 1.5f ? 1 : 0) << i;
+
+  EXPECT_FALSE(w->assets().load<Mesh>("skin_bad_joint", err));
+  EXPECT_NE(err.find("a vertex names joint 5 of 2"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace sl::test

@@ -88,3 +88,24 @@ TEST(RenderSettingsFog, FactorByMode) {
 }
 
 }  // namespace sl::test
+
+#include "engine/render/render_settings_override.h"
+
+namespace sl::test {
+
+TEST(RenderSettingsOverride, ALevelSetsItsOwnLookWhenItStartsAndTheNextSceneResetsIt) {
+  TestWorld w;
+  auto* rs = w->service<RenderSettings>();
+  w.load("render_level_look");
+  EXPECT_FALSE(rs->fog);
+  EXPECT_FLOAT_EQ(rs->ambient_intensity, 0.5f);
+  w->find_path("Level2")->set_active(true);
+  EXPECT_TRUE(rs->fog);
+  EXPECT_FLOAT_EQ(rs->fog_density, 0.02f);
+  EXPECT_EQ(rs->fog_color, (Color{0x10 / 255.0f, 0x20 / 255.0f, 0x30 / 255.0f, 1}));
+  EXPECT_FLOAT_EQ(rs->ambient_intensity, RenderSettingsValues{}.ambient_intensity) << "keys left out take defaults";
+  w.load("render_plain");
+  EXPECT_FALSE(rs->fog);
+}
+
+}  // namespace sl::test

@@ -3,7 +3,11 @@
 
 #include "engine/backends/sdl/gl_renderer.h"
 #include "engine/backends/sdl/sdl_window.h"
+#include "engine/anim/animation.h"
 #include "engine/render/camera.h"
+#include "engine/render/skinned_mesh_renderer.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
 #include "support/test_world.h"
 
 namespace sl::test {
@@ -29,7 +33,19 @@ class GlRendererTest : public ::testing::Test {
     renderer_ = nullptr;
     window_ = nullptr;
   }
-  void SetUp() override { ASSERT_TRUE(window_ && renderer_) << error_; }
+  void SetUp() override {
+    ASSERT_TRUE(window_ && renderer_) << error_;
+    renderer_->set_quality(RenderQuality::medium);
+  }
+  void redraw(TestWorld& w) {
+    renderer_->render(*w, window_->drawable_width(), window_->drawable_height());
+    pixels_ = window_->read_pixels();
+  }
+  // The pixel where a world point is drawn by the main camera.
+  std::array<int, 3> at_world(TestWorld& w, const Vec3& p) const {
+    Vec3 s = Camera::main(*w)->world_to_screen_point(p);
+    return at(int(std::lround(s.x)), int(std::lround(s.y)));
+  }
 
   // Loads a fixture scene, runs a frame and draws it.
   void draw(TestWorld& w, const std::string& scene) {
@@ -119,6 +135,145 @@ TEST_F(GlRendererTest, HalfFilledImageCoversHalfItsRectangle) {
   EXPECT_GT(at(61, row)[0], 128);
   EXPECT_GT(at(158, row)[0], 128);
   EXPECT_LT(at(162, row)[0], 128);
+}
+
+TEST_F(GlRendererTest, PosedJointMovesItsVerticesAndClipsFromTheModelPoseIt) {
+  TestWorld w;
+  draw(w, "gl_skin");
+  auto* skin = w->find("Body")->get_component<SkinnedMeshRenderer>();
+  ASSERT_TRUE(skin);
+  SceneObject* tip = skin->bone("tip");
+  ASSERT_TRUE(tip);
+  // The bones are children made at rest: "root" below the body, "tip" one metre above it.
+  EXPECT_EQ(w->find("Body")->transform().find("root/tip"), &tip->transform());
+  EXPECT_NEAR(tip->transform().position().y, 0, 1e-4);
+  // At rest the bar stands straight: its top (red from the vertex colours) is above the tip.
+  const Vec3 top_rest = tip->transform().position() + Vec3(0, 0.8f, 0);
+  EXPECT_GT(at_world(w, top_rest)[0], 200);
+  // A quarter turn of the tip bone about Z lays the top segment flat; the bottom stays.
+  tip->transform().set_local_rotation(quat_from_euler({0, 0, 90}));
+  redraw(w);
+  const Vec3 top_bent = tip->transform().position() + tip->transform().up() * 0.8f;
+  EXPECT_GT(std::abs(top_bent.x), 0.7f);
+  EXPECT_GT(at_world(w, top_bent)[0], 200);
+  EXPECT_LT(at_world(w, top_rest)[0], 60);
+  EXPECT_GT(at_world(w, Vec3(0, -0.5f, 0))[0], 200);
+
+  // The model's own clips, linear and stepped, drive the same bone.
+  auto* anim = w->find("Body")->get_component<Animation>();
+  ASSERT_TRUE(anim);
+  tip->transform().set_local_rotation(Quat(1, 0, 0, 0));
+  struct Row {
+    const char* clip;
+    float seconds;
+    float degrees;  // about Z, expected
+  } rows[] = {{"skin_bar@bend", 0.5f, 45}, {"skin_bar@snap", 0.5f, 0}, {"skin_bar@bend", 0.99f, 89.1f}};
+  for (const Row& r : rows) {
+    ASSERT_TRUE(anim->play(r.clip)) << r.clip;
+    w.step(int(std::lround(r.seconds * 100)), 0.01f);
+    float deg = glm::degrees(glm::angle(tip->transform().local_rotation()));
+    EXPECT_NEAR(deg, r.degrees, 2.0f) << r.clip << " at " << r.seconds;
+    anim->stop();
+  }
+}
+
+TEST_F(GlRendererTest, CasterDarkensTheGroundBehindIt) {
+  TestWorld w;
+  draw(w, "gl_shadow");
+  // The sun travels toward +X and down: the box's shadow falls on +X, the -X side stays lit.
+  const Vec3 shade{1.8f, 0, 0}, sunny{-2.5f, 0, 0};
+  int dark = at_world(w, shade)[0], lit = at_world(w, sunny)[0];
+  EXPECT_LT(dark + 40, lit) << "shadow " << dark << " lit " << lit;
+  // Low quality draws no shadow map: both read the same.
+  renderer_->set_quality(RenderQuality::low);
+  redraw(w);
+  EXPECT_NEAR(at_world(w, shade)[0], at_world(w, sunny)[0], 3);
+  EXPECT_EQ(renderer_->last_frame().shadow_draws, 0);
+}
+
+TEST_F(GlRendererTest, AntiAliasedEdgesHaveIntermediateValues) {
+  TestWorld w;
+  auto partial = [&] {
+    int n = 0;
+    for (int x = 0; x < k_w; ++x)
+      for (int y = k_h / 2 - 20; y < k_h / 2 + 20; ++y) {
+        int v = at(x, y)[0];
+        n += v > 30 && v < 225;
+      }
+    return n;
+  };
+  draw(w, "gl_edge");
+  // Medium smooths after drawing, high multisamples, low draws stair steps.
+  struct Row {
+    RenderQuality quality;
+    bool smooth;
+  } rows[] = {{RenderQuality::medium, true}, {RenderQuality::high, true}, {RenderQuality::low, false}};
+  for (const Row& r : rows) {
+    renderer_->set_quality(r.quality);
+    redraw(w);
+    if (r.smooth) EXPECT_GT(partial(), 40) << render_quality_name(r.quality);
+    else EXPECT_EQ(partial(), 0) << render_quality_name(r.quality);
+  }
+}
+
+TEST_F(GlRendererTest, EmissiveAndCutoutMaterials) {
+  TestWorld w;
+  draw(w, "gl_materials");
+  struct Row {
+    const char* object;
+    std::array<int, 3> expected;
+  } rows[] = {
+      {"Glow", {0, 255, 0}},   // no light at all: only its emission shows
+      {"Dark", {0, 0, 0}},     // lit, unlit by anything
+      {"CutAway", {0, 0, 0}},  // alpha 0.2 under the cutoff: a hole
+      {"CutKept", {0, 0, 0}},  // alpha 0.8 kept, but no light: black, not a hole (checked below)
+  };
+  for (const Row& r : rows) {
+    auto px = at_world(w, w->find(r.object)->transform().position());
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(px[size_t(c)], r.expected[size_t(c)], 3) << r.object << " channel " << c;
+  }
+  // With an ambient light the kept cutout shows blue and the hole still shows the background.
+  w->service<RenderSettings>()->ambient_light = {1, 1, 1, 1};
+  redraw(w);
+  EXPECT_GT(at_world(w, w->find("CutKept")->transform().position())[2], 200);
+  EXPECT_LT(at_world(w, w->find("CutAway")->transform().position())[0], 10);
+}
+
+TEST_F(GlRendererTest, ScopeLensDrawsOnlyItsLensAndHidesTheCameraBelow) {
+  TestWorld w;
+  draw(w, "gl_lens");
+  // The lens is the middle half of a 100 x 100 box at the centre: 50 x 50 pixels.
+  EXPECT_EQ(at(k_w / 2, k_h / 2), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(at(k_w / 2 + 40, k_h / 2), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(renderer_->last_frame().skipped_cameras, 1);
+  EXPECT_EQ(renderer_->last_frame().camera_pixels, 50 * 50);
+  // Without covers_below the wide view still draws under it; without an active lens the scope
+  // fills its viewport and hides the wide view by itself.
+  auto* scope = w->find("Scope")->get_component<Camera>();
+  scope->covers_below = false;
+  redraw(w);
+  EXPECT_EQ(at(k_w / 2 + 40, k_h / 2), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(renderer_->last_frame().skipped_cameras, 0);
+  w->find("Lens")->set_active(false);
+  redraw(w);
+  EXPECT_EQ(at(k_w / 2 + 40, k_h / 2), (std::array<int, 3>{0, 255, 0}));
+  EXPECT_EQ(renderer_->last_frame().skipped_cameras, 1);
+}
+
+TEST_F(GlRendererTest, StaticSceneryMergesByMaterialAndFollowsItsSet) {
+  TestWorld w;
+  renderer_->set_quality(RenderQuality::low);  // no anti-aliasing pass among the draws
+  draw(w, "gl_static");
+  // Four meshes, two materials: two draws, each object where it stands.
+  EXPECT_EQ(renderer_->last_frame().draw_calls, 2);
+  for (const char* name : {"A", "B"}) EXPECT_GT(at_world(w, w->find(name)->transform().position())[0], 200) << name;
+  for (const char* name : {"C", "D"}) EXPECT_GT(at_world(w, w->find(name)->transform().position())[1], 200) << name;
+  // Switching one off rebuilds its merge without it.
+  w->find("B")->get_component<MeshRenderer>()->set_enabled(false);
+  redraw(w);
+  EXPECT_LT(at_world(w, w->find("B")->transform().position())[0], 60);
+  EXPECT_GT(at_world(w, w->find("A")->transform().position())[0], 200);
+  EXPECT_EQ(renderer_->last_frame().draw_calls, 2);
 }
 
 }  // namespace
