@@ -7,7 +7,6 @@
 #include "actors/destroy_after.h"
 #include "actors/enemy_attacking_1.h"
 #include "actors/enemy_damage.h"
-#include "actors/level_look.h"
 #include "demo/sandbox_spinner.h"
 #include "demo/sandbox_walker.h"
 #include "engine/core/log.h"
@@ -75,7 +74,6 @@ void register_game_types() {
   sl::register_type<destroy_after>();
   sl::register_type<enemy_attacking_1>();
   sl::register_type<enemy_damage>();
-  sl::register_type<level_look>();
   // frontend/
   sl::register_type<Ads_Count_Analytics>();
   sl::register_type<AudioPause>();

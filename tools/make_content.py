@@ -375,7 +375,7 @@ def kit(name, model, pos, rot_y=0.0, scale=(1, 1, 1), collide=True, material="pa
     """A kit model standing on `pos`; its box collider (the model's bounds) stops rounds."""
     lo, hi = model_bounds(model)
     o = {"name": name, "tag": "environment", "position": [round(v, 3) for v in pos], "rotation": [0, round(rot_y, 3), 0],
-         "components": [mesh(model, material)]}
+         "components": [mesh(model, material, static=True)]}
     if tuple(scale) != (1, 1, 1):
         o["scale"] = list(scale)
     if collide:
@@ -682,7 +682,7 @@ def environment(level):
                 model, material, y = "ground_flat", "water_dusk", -0.6
             rot = (cx * 7 + cz * 13) % 4 * 90
             tile = {"name": f"Tile{len(tiles) + 1}", "position": [cx, y, cz], "rotation": [0, 0 if cx == 0 else rot, 0],
-                    "components": [mesh(model, material, cast_shadows=False)]}
+                    "components": [mesh(model, material, cast_shadows=False, static=True)]}
             if cx == 0:
                 tile["scale"] = [0.5, 1, 1]  # the road: 10 m wide
             tiles.append(tile)
@@ -690,7 +690,7 @@ def environment(level):
         "name": f"EnvLevel{level}", "tag": "env",
         "components": [
             {"type": "array_start_pos"},
-            {"type": "level_look", "fields": {"render_settings": look}},
+            {"type": "RenderSettingsOverride", "fields": {"values": look}},
             {"type": "AMBGameController", "fields": {
                 "escapePoint": "EscapePoint", "bulletHole": "template:bullet_hole", "bulletHoleParticles": "template:bullet_dust",
                 "currentWaypoint": "Waypoints/WP1", "waypointArrow": "template:waypoint_arrow" if has_fork else None,
@@ -826,7 +826,9 @@ def player_rig():
             "play_sound": "sfx_button", "LockSound": "sfx_lock"}}]}
     cams = [
         {"name": "ScopeCamera", "position": [0, EYE, 0], "components": [
-            {"type": "Camera", "enabled": False, "fields": {"field_of_view": 60, "depth": 1, "clear_flags": "skybox", "far_clip_plane": 900, "culling_mask": ~(1 << RIG_LAYER)}}],
+            # Zoomed, only the lens shows the world: the overlay's black hides the rest.
+            {"type": "Camera", "enabled": False, "fields": {"field_of_view": 60, "depth": 1, "clear_flags": "skybox", "far_clip_plane": 900, "culling_mask": ~(1 << RIG_LAYER),
+                                                          "lens": "Player/GameCanvas/ScopeParent/Scope", "lens_rect": [0.397, 0.397, 0.206, 0.206], "covers_below": True}}],
          "children": [main_camera]},
     ]
     return {
@@ -863,7 +865,7 @@ def scene_one():
                             "ambient_light": "#6a6f78", "ambient_intensity": 1,
                             "sky_top": "#3c6fc0", "sky_horizon": "#cdd8e2", "sky_bottom": "#7a6a55"},
         "objects": [
-            # No light here: each level's environment brings its own sun and look (level_look).
+            # No light here: each level's environment brings its own sun and look (RenderSettingsOverride).
             {"name": "EnvPos"},
             {"name": "HUD", "tag": "ingamegui", "components": [
                 {"type": "InGameGUI", "fields": {
