@@ -1,4 +1,6 @@
 #include "actors/GameManager.h"
+#include "actors/names.h"
+#include "frontend/names.h"
 
 SL_REGISTER(GameManager)
 
@@ -60,7 +62,7 @@ void GameManager::update() {
   if (is_game_end || game_end_called || !waves_completed) return;
   if (++counter < 6) return;
   counter = 0;
-  if (!find_all_with_tag("enemy_soldier").empty()) return;
+  if (!find_all_with_tag(tags::enemy_soldier).empty()) return;
   if (humvee_destroyed >= max_humvee && heli_destroyed >= max_heli) {
     is_game_end = true;
     is_game_status = true;
@@ -87,8 +89,8 @@ void GameManager::call_game_end() {
   game_over = true;
   game_end_called = true;
   invoke("send_msg_for_game_end", 2.5f);
-  if (sl::SceneObject* cues = find_with_tag("interactive_sound"))
-    world().send_message(*cues, is_game_status ? "play_mission_accomplished" : "play_generic_mission_fail");
+  if (sl::SceneObject* cues = find_with_tag(tags::interactive_sound))
+    world().send_message(*cues, is_game_status ? msg::play_mission_accomplished : msg::play_generic_mission_fail);
 }
 
-void GameManager::send_msg_for_game_end() { send_message("game_is_ended", is_game_status); }
+void GameManager::send_msg_for_game_end() { send_message(msg::game_is_ended, is_game_status); }

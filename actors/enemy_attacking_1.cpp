@@ -4,8 +4,10 @@
 
 #include "actors/GameManager.h"
 #include "actors/enemy_damage.h"
+#include "actors/names.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "mission/AMBGameController.h"
+#include "mission/names.h"
 
 SL_REGISTER(enemy_attacking_1)
 
@@ -44,7 +46,7 @@ void enemy_attacking_1::reflect(sl::TypeBuilder<enemy_attacking_1>& t) {
 
 void enemy_attacking_1::start() {
   target_start = transform().position();
-  player_transform = find_with_tag("Player");
+  player_transform = find_with_tag(tags::Player);
   if (!anim_controller) anim_controller = object().get_component_in_children<sl::Animator>(true);
   // Runs are straight lines; an agent left on would pull the soldier back onto its mesh.
   if (auto* agent = object().get_component<sl::NavMeshAgent>()) agent->set_enabled(false);
@@ -82,7 +84,7 @@ void enemy_attacking_1::StartMovingToTheDesiredPostition() {
 void enemy_attacking_1::StartEscaping(sl::SceneObject* escape_point) { next_pos_is(escape_point); }
 
 void enemy_attacking_1::update() {
-  if (object().compare_tag("dead_soldier") || GameManager::game_over) return;
+  if (object().compare_tag(tags::dead_soldier) || GameManager::game_over) return;
   float dt = time().delta_time;
   if (can_run) {
     run(dt);

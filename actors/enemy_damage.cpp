@@ -3,11 +3,14 @@
 #include <cmath>
 
 #include "actors/GameManager.h"
+#include "actors/names.h"
 #include "engine/physics/ragdoll.h"
 #include "engine/physics/rigidbody.h"
 #include "frontend/InGameGUI.h"
+#include "frontend/names.h"
 #include "mission/AMBGameController.h"
 #include "mission/AMBWaypoint.h"
+#include "mission/names.h"
 
 SL_REGISTER(enemy_damage)
 
@@ -47,7 +50,7 @@ void enemy_damage::reflect(sl::TypeBuilder<enemy_damage>& t) {
 
 Ambush::AMBGameController* enemy_damage::controller(sl::World& world) {
   if (!gameController) {
-    if (sl::SceneObject* env = world.find_with_tag("env")) gameController = env->get_component<Ambush::AMBGameController>();
+    if (sl::SceneObject* env = world.find_with_tag(tags::env)) gameController = env->get_component<Ambush::AMBGameController>();
   }
   return gameController.get();
 }
@@ -100,7 +103,7 @@ bool enemy_damage::answer_hit(Ambush::HitEvent& hit) {
   gc->GiveEnemyDamage(&object());
   struck_at_.reset();
   if (hit.head && hit.collider) {
-    hit.collider->set_tag("Untagged");  // the same head never scores twice
+    hit.collider->set_tag(sl::k_untagged);  // the same head never scores twice
     InGameGUI* gui = gc->ingamegui_obj ? gc->ingamegui_obj->get_component<InGameGUI>() : nullptr;
     if (gui) gui->do_headshot_things(gc->soundplayer.get());
   }
@@ -135,13 +138,13 @@ void enemy_damage::damage_is(float amount) {
 }
 
 void enemy_damage::died_actions() {
-  object().set_tag("dead_soldier");
+  object().set_tag(tags::dead_soldier);
   ++GameManager::soldier_killed;
   // The HUD refreshes its kill figure from GameManager's counters.
-  if (sl::SceneObject* hud = find_with_tag("ingamegui")) world().send_message(*hud, "update_soldier_killed");
+  if (sl::SceneObject* hud = find_with_tag(tags::ingamegui)) world().send_message(*hud, msg::update_soldier_killed);
   if (animator) world().destroy(*animator);  // the body keeps its last pose until the ragdoll takes over
   invoke("destroy_me", k_destroy_after);
-  if (is_night_vision) send_message("back_to_orignal");
+  if (is_night_vision) send_message(msg::back_to_orignal);
   // Later: AnimalsSFX.PlayDieSounds() once the soldier's voice behaviour exists.
   if (Ambush::AMBGameController* gc = controller(world())) gc->RemoveElementFromArray(&object(), false);
   SetBoneKinematic(false);

@@ -13,13 +13,11 @@ void Ads_Count_Analytics::reflect(sl::TypeBuilder<Ads_Count_Analytics>& t) {
 
 void Ads_Count_Analytics::Push_Ad_Data(const std::string& Ad_is) {
   // The two network kinds of the design have no network here, so only these two are counted.
-  const char* key = nullptr;
-  const char* suffix = nullptr;
-  if (Ad_is == "home") key = "Home_ad_count", suffix = "_For_Home";
-  else if (Ad_is == "reward") key = "Reward_ad_count", suffix = "_For_Reward";
+  const bool home = Ad_is == "home";
   sl::SettingsStore* store = settings();
-  if (!key || !store) return;
-  const int a = store->get_int(key);
-  if (sl::Analytics* an = sl::find_analytics(world())) an->custom_event(analytics_account(*this) + suffix, {{"_Ad_count", a}});
-  store->set_int(key, a + 1);
+  if ((!home && Ad_is != "reward") || !store) return;
+  const int a = store->get_int(home ? keys::Home_ad_count : keys::Reward_ad_count);
+  if (sl::Analytics* an = sl::find_analytics(world()))
+    an->custom_event(analytics_account(*this) + (home ? "_For_Home" : "_For_Reward"), {{"_Ad_count", a}});
+  store->set_int(home ? keys::Home_ad_count : keys::Reward_ad_count, a + 1);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/reflect.h"
+#include "frontend/names.h"
 
 class Ads_Count_Analytics : public sl::Behaviour {
   SL_COMPONENT(Ads_Count_Analytics, sl::Behaviour)
@@ -15,6 +16,6 @@ class Ads_Count_Analytics : public sl::Behaviour {
 
   sl::Ref<sl::SceneObject> server_script;  // later: Get_Data_From_Server on "ads_obj"
 
-  void start() override { server_script = find_with_tag("ads_obj"); }
+  void start() override { server_script = find_with_tag(tags::ads_obj); }
   void Push_Ad_Data(const std::string& Ad_is);
 };

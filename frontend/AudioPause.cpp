@@ -5,6 +5,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/GameManager1.h"
+#include "frontend/names.h"
 
 SL_REGISTER(AudioPause)
 
@@ -14,7 +15,7 @@ void AudioPause::apply() {
   sl::SettingsStore* store = settings();
   // Without a store the volumes stay as they are: there is nothing saved to follow.
   if (!store) return;
-  const float value = store->get_float(isMusic ? "music_value" : "sound_value");
+  const float value = store->get_float(isMusic ? keys::music_value : keys::sound_value);
   (isMusic ? GameManager1::music_volume : GameManager1::sound_volume) = value;
   if (auto* source = get_component<sl::AudioSource>()) source->volume = std::clamp(value, 0.0f, 1.0f);
 }

@@ -7,6 +7,7 @@
 #include "engine/platform/analytics.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/analytics_account.h"
+#include "frontend/names.h"
 
 SL_REGISTER(Level_Fail_Analytics)
 
@@ -15,14 +16,13 @@ void Level_Fail_Analytics::reflect(sl::TypeBuilder<Level_Fail_Analytics>& t) {
 }
 
 void Level_Fail_Analytics::start() {
-  server_script = find_with_tag("ads_obj");
+  server_script = find_with_tag(tags::ads_obj);
   // Level 0 is played as level 1; counting it apart would start a key nobody reads.
   const int level = std::max(GameManager::level_no, 1);
   sl::SettingsStore* store = settings();
   if (level > 5 || !store) return;
-  const std::string key = "level_no_" + std::to_string(level) + "_fail_count";
-  const int a = store->get_int(key);
+  const int a = store->get_int(keys::level_fail_count(level));
   if (sl::Analytics* an = sl::find_analytics(world()))
     an->custom_event(analytics_account(*this) + "_Level_no_" + std::to_string(level), {{"_Fail_count_is", a}});
-  store->set_int(key, a + 1);
+  store->set_int(keys::level_fail_count(level), a + 1);
 }

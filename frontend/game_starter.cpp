@@ -2,10 +2,12 @@
 
 #include "actors/GameManager.h"
 #include "actors/array_start_pos.h"
+#include "actors/names.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/InGameGUI.h"
+#include "frontend/names.h"
 
 SL_REGISTER(game_starter)
 
@@ -66,7 +68,7 @@ void game_starter::clone_environment() {
 }
 
 void game_starter::on_enable() {
-  if (sl::SceneObject* hud = find_with_tag("ingamegui")) gui_script = hud->get_component<InGameGUI>();
+  if (sl::SceneObject* hud = find_with_tag(tags::ingamegui)) gui_script = hud->get_component<InGameGUI>();
   // Once started, a re-enabled starter must not put the HUD back before a start that can never come.
   if (once_called) return;
   if (gui_script) gui_script->Mode = -1;
@@ -78,7 +80,7 @@ void game_starter::on_enable() {
 
 void game_starter::start() {
   if (!gui_script)
-    if (sl::SceneObject* hud = find_with_tag("ingamegui")) gui_script = hud->get_component<InGameGUI>();
+    if (sl::SceneObject* hud = find_with_tag(tags::ingamegui)) gui_script = hud->get_component<InGameGUI>();
   if (gui_script) gui_script->Mode = -1;
   for (auto& o : start_objs)
     if (o) o->set_active(false);
@@ -97,8 +99,8 @@ void game_starter::start_the_game() {
   once_called = true;
   is_game_started = true;
   world().clock().release(sl::ClockRequest::start);
-  if (settings() && settings()->get_int("is_tut_running", 0) == 1) {
-    sl::SceneObject* env = find_with_tag("env");
+  if (settings() && settings()->get_int(keys::is_tut_running, 0) == 1) {
+    sl::SceneObject* env = find_with_tag(tags::env);
     auto* record = env ? env->get_component<array_start_pos>() : nullptr;
     if (gui_script && !(record && record->is_cut_scene_level)) gui_script->enable_tut();
   }
@@ -107,14 +109,14 @@ void game_starter::start_the_game() {
     gui_script->StartMusicClick(1);
   }
   // Later: the banner hides.
-  if (sl::SceneObject* tut = find_with_tag("tut_manager")) world().send_message(*tut, "custom_start");
+  if (sl::SceneObject* tut = find_with_tag(tags::tut_manager)) world().send_message(*tut, msg::custom_start);
   else sl::log::info("tut_manager not found");
   if (gui_script) gui_script->start_routine("permit_to_fire");
-  if (sl::SceneObject* sound = find_with_tag("interactive_sound"))
-    if (random().range(0, 2) == 0 || level_no == 1) world().send_message(*sound, "play_kill_them_all");
+  if (sl::SceneObject* sound = find_with_tag(tags::interactive_sound))
+    if (random().range(0, 2) == 0 || level_no == 1) world().send_message(*sound, msg::play_kill_them_all);
   for (auto& o : start_objs)
     if (o) o->set_active(true);
   if (start_panel) start_panel->set_active(false);
   set_enabled(false);
-  if (sl::Camera* cam = sl::Camera::main(world())) world().send_message(cam->object(), "play_click_sound");
+  if (sl::Camera* cam = sl::Camera::main(world())) world().send_message(cam->object(), msg::play_click_sound);
 }

@@ -4,6 +4,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/reflect.h"
+#include "frontend/names.h"
 
 class ingame_music : public sl::Behaviour {
   SL_COMPONENT(ingame_music, sl::Behaviour)
@@ -16,7 +17,7 @@ class ingame_music : public sl::Behaviour {
   sl::Asset<sl::AudioClip> clip2;
   sl::Asset<sl::AudioClip> clip3;
 
-  void awake() override { object().set_tag("ingame_music"); }
+  void awake() override { object().set_tag(tags::ingame_music); }
   void start() override;
   // Stops the source; 1, 2 or 3 picks that clip (any other number replays the current one); plays.
   void change_music(int i);

@@ -4,6 +4,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "frontend/GameManager1.h"
+#include "frontend/names.h"
 
 SL_REGISTER(interactive_sound_player)
 
@@ -81,7 +82,7 @@ void interactive_sound_player::reflect(sl::TypeBuilder<interactive_sound_player>
   t.routine("play_queued", &S::play_queued);
 }
 
-void interactive_sound_player::awake() { object().set_tag("interactive_sound"); }
+void interactive_sound_player::awake() { object().set_tag(tags::interactive_sound); }
 
 void interactive_sound_player::start() {
   audio_player = get_component<sl::AudioSource>();

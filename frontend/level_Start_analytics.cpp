@@ -4,6 +4,7 @@
 #include "engine/platform/analytics.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/analytics_account.h"
+#include "frontend/names.h"
 
 SL_REGISTER(level_Start_analytics)
 
@@ -12,13 +13,13 @@ void level_Start_analytics::reflect(sl::TypeBuilder<level_Start_analytics>& t) {
 }
 
 void level_Start_analytics::start() {
-  server_script = find_with_tag("ads_obj");
+  server_script = find_with_tag(tags::ads_obj);
   if (GameManager::level_no == 0) GameManager::level_no = 1;
   const int level = GameManager::level_no;
   sl::SettingsStore* store = settings();
   if (!store) return;
-  const int n = store->get_int("level_start_count");
+  const int n = store->get_int(keys::level_start_count);
   if (n != level) return;
   if (sl::Analytics* a = sl::find_analytics(world())) a->custom_event(analytics_account(*this) + "_Level_Start", {{"level_number", n}});
-  store->set_int("level_start_count", n + 1);
+  store->set_int(keys::level_start_count, n + 1);
 }

@@ -1,6 +1,7 @@
 #include "frontend/level_complete_check.h"
 
 #include "engine/settings/settings_store.h"
+#include "frontend/names.h"
 
 SL_REGISTER(level_complete_check)
 
@@ -9,6 +10,6 @@ void level_complete_check::reflect(sl::TypeBuilder<level_complete_check>& t) {
 }
 
 void level_complete_check::check() {
-  const int unlocked = settings() ? settings()->get_int("levels_unlocked") : 0;
+  const int unlocked = settings() ? settings()->get_int(keys::levels_unlocked) : 0;
   if (after_which_level_enable_it >= unlocked) object().set_active(false);
 }

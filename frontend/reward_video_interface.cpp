@@ -6,6 +6,7 @@
 #include "engine/render/camera.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/InGameGUI.h"
+#include "frontend/names.h"
 
 SL_REGISTER(reward_video_interface)
 
@@ -56,7 +57,7 @@ void reward_video_interface::CompleteMethod(bool completed, const std::string& /
   if (!completed) return;
   if (is_double_coins) {
     if (!ingameGUI_script)
-      if (sl::SceneObject* hud = find_with_tag("ingamegui")) ingameGUI_script = hud->get_component<InGameGUI>();
+      if (sl::SceneObject* hud = find_with_tag(tags::ingamegui)) ingameGUI_script = hud->get_component<InGameGUI>();
     if (ingameGUI_script) ingameGUI_script->reward_video_add_coins();
     object().set_active(false);
     return;
@@ -67,10 +68,10 @@ void reward_video_interface::CompleteMethod(bool completed, const std::string& /
   // An empty range (end not above start) gives its start rather than a draw from nothing.
   if (random_coins_or_not) gift = random_range_end > random_range_start ? random().range(random_range_start, random_range_end) : random_range_start;
   if (coins_text) coins_text->text = std::to_string(gift);
-  if (sl::SettingsStore* store = settings()) store->set_int("total_coins", store->get_int("total_coins") + gift);
+  if (sl::SettingsStore* store = settings()) store->set_int(keys::total_coins, store->get_int(keys::total_coins) + gift);
 }
 
 void reward_video_interface::panel_close_button() {
   if (panel_to_enable_for_reward) panel_to_enable_for_reward->set_active(false);
-  if (sl::Camera* cam = sl::Camera::main(world())) world().send_message(cam->object(), "play_click_sound");
+  if (sl::Camera* cam = sl::Camera::main(world())) world().send_message(cam->object(), msg::play_click_sound);
 }

@@ -8,6 +8,7 @@
 #include "actors/array_start_pos.h"
 #include "actors/enemy_attacking_1.h"
 #include "actors/enemy_damage.h"
+#include "actors/names.h"
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/settings/settings_store.h"
@@ -16,9 +17,11 @@
 #include "engine/ui/selectables.h"
 #include "engine/platform/platform.h"
 #include "frontend/InGameGUI.h"
+#include "frontend/names.h"
 #include "mission/AMBPlayer.h"
 #include "mission/AMBWaypoint.h"
 #include "mission/AMBWaypointArrow.h"
+#include "mission/names.h"
 
 namespace Ambush {
 
@@ -168,7 +171,7 @@ void AMBGameController::awake() {
   // freeze the scope of every later mission.
   once_once = false;
 
-  if (sl::SceneObject* player = find_with_tag("Player")) playerObject = player->get_component<AMBPlayer>();
+  if (sl::SceneObject* player = find_with_tag(tags::Player)) playerObject = player->get_component<AMBPlayer>();
   if (AMBPlayer* p = playerObject.get()) {
     gameCanvas = p->gameCanvas;
     scopePanel = p->scope;
@@ -184,16 +187,16 @@ void AMBGameController::awake() {
       scopeCamera = cam;
     }
   }
-  ingamegui_obj = find_with_tag("ingamegui");
+  ingamegui_obj = find_with_tag(tags::ingamegui);
   if (sl::Camera* cam = sl::Camera::main(world())) main_camaera = &cam->object();
 }
 
 void AMBGameController::start() {
   sl::SettingsStore* store = settings();
-  sensitivity = store ? store->get_float("sen_value", 0) : 0;
+  sensitivity = store ? store->get_float(keys::sen_value, 0) : 0;
 
   // Later: the voice and cue player (tag "interactive_sound") takes the "play_" cues sent to it.
-  soundplayer = find_with_tag("interactive_sound");
+  soundplayer = find_with_tag(tags::interactive_sound);
   if (auto* record = transform().root().object().get_component<array_start_pos>()) {
     enemyPrefabs = record->enemy_prefab;
     civiliansPrefabs = record->civilians;
@@ -266,7 +269,7 @@ void AMBGameController::start() {
       set_canvas_child_active(name, false);
   }
 
-  highScore = store ? store->get_int(world().active_scene() + "HighScore", 0) : 0;
+  highScore = store ? store->get_int(keys::HighScore(world().active_scene()), 0) : 0;
 
   if (sl::SceneObject* source = find_with_tag(soundSourceTag)) soundSource = source->get_component<sl::AudioSource>();
 
@@ -354,7 +357,7 @@ void AMBGameController::cut_scene_flight() {
 
   InGameGUI* gui = ingamegui_obj ? ingamegui_obj->get_component<InGameGUI>() : nullptr;
   if (gui) gui->show_ingame_panel(true);
-  if (gui && settings() && settings()->get_int("is_tut_running", 0) == 1) gui->enable_tut();
+  if (gui && settings() && settings()->get_int(keys::is_tut_running, 0) == 1) gui->enable_tut();
   if (playerObject) {
     if (auto* anim = playerObject->get_component<sl::Animation>()) anim->set_enabled(true);
   }
@@ -516,7 +519,7 @@ sl::Routine AMBGameController::MoveToWaypoint(AMBWaypoint* targetWaypoint) {
 void AMBGameController::AlertEnemies() {
   if (!escapePoint) return;  // a level without an escape point has nowhere to run to
   if (escapingText) escapingText->set_active(true);
-  const std::vector<sl::SceneObject*> soldiers = find_all_with_tag("enemy_soldier");
+  const std::vector<sl::SceneObject*> soldiers = find_all_with_tag(tags::enemy_soldier);
   const int count = GameManager::played_level() / 6 + 1;
   sl::SceneObject* first_runner = nullptr;
   for (int i = 0; i < count && i < int(soldiers.size()); ++i) {
@@ -542,7 +545,7 @@ void AMBGameController::PlayerLost() {
   // A lost mission stops the controller at once: no shot, move or aim between the verdict and
   // the result.
   isGameOver = true;
-  if (ingamegui_obj) world().send_message(*ingamegui_obj, "player_dead");
+  if (ingamegui_obj) world().send_message(*ingamegui_obj, msg::player_dead);
 }
 
 sl::Routine AMBGameController::GameOver(float delay) {
@@ -581,7 +584,7 @@ sl::Routine AMBGameController::DespawnEnemy(sl::Ref<sl::SceneObject> deactivated
 void AMBGameController::SlowEnemiesDown() {
   ++slow_depth_;
   // Each soldier is slowed once, however many slow-downs overlap; soldiers spawned later are not.
-  for (sl::SceneObject* soldier : find_all_with_tag("enemy_soldier")) {
+  for (sl::SceneObject* soldier : find_all_with_tag(tags::enemy_soldier)) {
     if (std::any_of(slowed_.begin(), slowed_.end(), [&](const sl::Ref<sl::SceneObject>& s) { return s.get() == soldier; })) continue;
     if (auto* attack = soldier->get_component<enemy_attacking_1>()) {
       attack->SlowMeDown();

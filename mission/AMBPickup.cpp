@@ -3,6 +3,7 @@
 #include "engine/render/camera.h"
 #include "mission/AMBGameController.h"
 #include "mission/AMBPlayer.h"
+#include "mission/names.h"
 
 SL_REGISTER_AS(Ambush::AMBPickup, AMBPickup)
 
@@ -48,7 +49,7 @@ void AMBPickup::Pickup(AMBPlayer* player) {
   isPickedup = true;
 
   if (weaponPickup) {
-    world().send_message(player->object(), "PickupWeapon", static_cast<sl::Component*>(weaponPickup.get()));
+    world().send_message(player->object(), msg::PickupWeapon, static_cast<sl::Component*>(weaponPickup.get()));
   } else if (!player->PickupItem(this)) {
     // No free slot: the item is used at once.
     if (throwablePickup) instantiate(*throwablePickup, player->transform().position(), player->transform().rotation());
@@ -56,7 +57,7 @@ void AMBPickup::Pickup(AMBPlayer* player) {
       AMBPlayer* second = gameController ? gameController->player2Object.get() : nullptr;
       AMBPlayer* first = gameController ? gameController->playerObject.get() : nullptr;
       AMBPlayer* healed = (second && second->health < player->health) ? second : (first ? first : player);
-      world().send_message_upwards(healed->object(), "ChangeHealth", healthPickup);
+      world().send_message_upwards(healed->object(), msg::ChangeHealth, healthPickup);
     }
     player->NextItem();
   }

@@ -11,7 +11,9 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "frontend/game_data.h"
+#include "frontend/names.h"
 #include "mission/AMBGameController.h"
+#include "mission/names.h"
 #include "weapons/ammo_created.h"
 
 SL_REGISTER_AS(Ambush::AMBPlayer, AMBPlayer)
@@ -171,10 +173,10 @@ void AMBPlayer::report_rounds() {
   const AMBWeapon* w = current();
   const int rounds = w ? w->ammoCount : 0;
   if (rounds == reported_rounds_) return;
-  sl::SceneObject* hud = find_with_tag("ingamegui");
+  sl::SceneObject* hud = find_with_tag(tags::ingamegui);
   if (!hud) return;
   reported_rounds_ = rounds;
-  world().send_message(*hud, "bullet_count_update", rounds);
+  world().send_message(*hud, msg::bullet_count_update, rounds);
 }
 
 void AMBPlayer::start() {
@@ -414,7 +416,7 @@ void AMBPlayer::Die() {
   if (auto* collider = get_component<sl::Collider>()) collider->set_enabled(true);
   if (auto* anim = get_component<sl::Animation>()) anim->stop();
   if (gameCanvas) gameCanvas->set_active(false);
-  if (gameController) world().send_message(gameController->object(), "GameOver", 2, sl::Receiver::required);
+  if (gameController) world().send_message(gameController->object(), msg::GameOver, 2, sl::Receiver::required);
 }
 
 void AMBPlayer::ChangeScore(int changeValue) {

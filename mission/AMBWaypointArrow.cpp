@@ -4,6 +4,7 @@
 #include "mission/AMBGameController.h"
 #include "mission/AMBPlayer.h"
 #include "mission/AMBWaypoint.h"
+#include "mission/names.h"
 
 namespace Ambush {
 
@@ -44,7 +45,7 @@ void AMBWaypointArrow::Pickup(AMBPlayer*) {
 
 void AMBWaypointArrow::send_message_to_controller() {
   AMBWaypoint* target = targetWaypoint.get();
-  world().send_message(gameController->object(), "MoveToWaypoint", sl::Variant(static_cast<sl::Component*>(target)),
+  world().send_message(gameController->object(), msg::MoveToWaypoint, sl::Variant(static_cast<sl::Component*>(target)),
                        sl::Receiver::required);
 }
 

@@ -7,7 +7,9 @@
 #include "actors/GameManager.h"
 #include "actors/enemy_attacking_1.h"
 #include "actors/enemy_damage.h"
+#include "actors/names.h"
 #include "engine/core/log.h"
+#include "frontend/names.h"
 #include "mission/AMBGameController.h"
 #include "mission/AMBPickup.h"
 #include "mission/AMBWaypoint.h"
@@ -66,7 +68,7 @@ void RailRun::progress() {
     c_.start_routine(c_.MoveToWaypoint(next), "MoveToWaypoint");
   } else {
     c_.isGameOver = true;
-    if (c_.ingamegui_obj) c_.world().send_message(*c_.ingamegui_obj, "player_won");
+    if (c_.ingamegui_obj) c_.world().send_message(*c_.ingamegui_obj, msg::player_won);
   }
 }
 
@@ -89,7 +91,7 @@ int RailRun::live_count(const AMBWaypoint& wp) const {
 bool RailRun::spawn_enemies(bool canAlert) {
   if (c_.escapingText) c_.escapingText->set_active(false);
   // Later: the voice player's wave cue.
-  if (c_.soundplayer) c_.world().send_message(*c_.soundplayer, "play_wave_sound");
+  if (c_.soundplayer) c_.world().send_message(*c_.soundplayer, msg::play_wave_sound);
 
   for (const auto& w : c_.waypoints) {
     AMBWaypoint* wp = w ? w->get_component<AMBWaypoint>() : nullptr;

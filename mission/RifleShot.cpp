@@ -7,6 +7,7 @@
 
 #include "actors/GameManager.h"
 #include "actors/enemy_damage.h"
+#include "actors/names.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/canvas.h"
 #include "frontend/tutorials.h"
@@ -15,6 +16,7 @@
 #include "mission/AMBPlayer.h"
 #include "mission/AMBWaypointArrow.h"
 #include "mission/AMBWeapon.h"
+#include "mission/names.h"
 
 namespace Ambush {
 
@@ -94,7 +96,7 @@ HitEvent RifleShot::hit_event(const sl::RaycastHit& hit, AMBPlayer* shooter) {
   event.shooter = shooter;
   event.controller = &c_;
   event.damage = AMBGameController::k_round_damage;
-  event.head = hit.object && hit.object->compare_tag("head");
+  event.head = hit.object && hit.object->compare_tag(tags::head);
   return event;
 }
 
@@ -131,7 +133,7 @@ void RifleShot::pick_up(AMBPlayer* player) {
   if (!hit || !hit->object) return;
   sl::SceneObject& taken = *hit->object;
   if (taken.get_component<AMBPickup>() || taken.get_component<AMBWaypointArrow>())
-    c_.world().send_message_upwards(taken, "Pickup", sl::Variant(static_cast<sl::Component*>(player)));
+    c_.world().send_message_upwards(taken, msg::Pickup, sl::Variant(static_cast<sl::Component*>(player)));
 }
 
 void RifleShot::count_fire_rate() {

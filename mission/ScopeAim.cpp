@@ -6,10 +6,12 @@
 #include <cmath>
 
 #include "actors/enemy_damage.h"
+#include "actors/names.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "frontend/InGameGUI.h"
+#include "frontend/names.h"
 #include "frontend/tutorials.h"
 #include "mission/AMBGameController.h"
 #include "mission/AMBPlayer.h"
@@ -79,7 +81,7 @@ void ScopeAim::drag() {
   if (!hit || !hit->object) return;  // the sky: no limit is learned and the marker stays
 
   sl::SceneObject& root = hit->object->transform().root().object();
-  if (tutorials::is_tut_running && !c_.once && root.compare_tag("enemy_soldier") && c_.currentWaypoint &&
+  if (tutorials::is_tut_running && !c_.once && root.compare_tag(tags::enemy_soldier) && c_.currentWaypoint &&
       !c_.currentWaypoint->enemies.empty() && c_.currentWaypoint->enemies.front().get() == &root) {
     c_.once = true;
     c_.once_once = true;
@@ -172,7 +174,7 @@ void ScopeAim::zoom_in() {
   if (c_.scopeCamera) c_.scopeCamera->set_enabled(true);
   // Later: night levels switch the soldiers to the heat view (`night_vision_on`).
   // Later: the voice player's zoom-in cue.
-  if (c_.soundplayer) c_.world().send_message(*c_.soundplayer, "play_zoom_in");
+  if (c_.soundplayer) c_.world().send_message(*c_.soundplayer, msg::play_zoom_in);
   if (c_.scopePanel) c_.scopePanel->set_active(true);
   if (c_.unscopePanel) c_.unscopePanel->set_active(false);
   c_.changeFov = true;
@@ -186,7 +188,7 @@ void ScopeAim::zoom_out() {
   }
   // Later: night levels switch the heat view off (`night_vision_off`).
   // Later: the voice player's zoom-out cue.
-  if (c_.soundplayer) c_.world().send_message(*c_.soundplayer, "play_zoom_out");
+  if (c_.soundplayer) c_.world().send_message(*c_.soundplayer, msg::play_zoom_out);
   if (c_.scopePanel) c_.scopePanel->set_active(false);
   if (c_.unscopePanel) c_.unscopePanel->set_active(true);
   c_.changeFov = true;

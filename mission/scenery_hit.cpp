@@ -1,5 +1,6 @@
 #include "mission/scenery_hit.h"
 
+#include "actors/names.h"
 #include "mission/AMBGameController.h"
 #include "mission/AMBPlayer.h"
 
@@ -10,7 +11,7 @@ void scenery_hit::reflect(sl::TypeBuilder<scenery_hit>&) {}
 bool scenery_hit::answer_hit(Ambush::HitEvent& hit) {
   Ambush::AMBGameController* gc = hit.controller.get();
   if (!gc) {
-    if (sl::SceneObject* env = find_with_tag("env")) gc = env->get_component<Ambush::AMBGameController>();
+    if (sl::SceneObject* env = find_with_tag(tags::env)) gc = env->get_component<Ambush::AMBGameController>();
   }
   if (!gc) return true;  // nobody holds the marks' templates; the round is still spent here
   sl::Vec3 toward_shooter{0};

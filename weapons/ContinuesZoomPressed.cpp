@@ -1,6 +1,8 @@
 #include "weapons/ContinuesZoomPressed.h"
 
+#include "actors/names.h"
 #include "frontend/InGameGUI.h"
+#include "frontend/names.h"
 #include "mission/AMBGameController.h"
 
 SL_REGISTER(ContinuesZoomPressed)
@@ -12,7 +14,7 @@ void ContinuesZoomPressed::reflect(sl::TypeBuilder<ContinuesZoomPressed>& t) {
 }
 
 void ContinuesZoomPressed::find_controller() {
-  if (sl::SceneObject* env = find_with_tag("env")) gameControllerScript = env->get_component<Ambush::AMBGameController>();
+  if (sl::SceneObject* env = find_with_tag(tags::env)) gameControllerScript = env->get_component<Ambush::AMBGameController>();
 }
 
 void ContinuesZoomPressed::start() {
@@ -22,7 +24,7 @@ void ContinuesZoomPressed::start() {
 void ContinuesZoomPressed::update() {
   if (!input().get_key_down("Z")) return;
   // The key reaches past the pause and start panels that cover the button: only in play.
-  if (sl::SceneObject* hud = find_with_tag("ingamegui"))
+  if (sl::SceneObject* hud = find_with_tag(tags::ingamegui))
     if (InGameGUI* gui = hud->get_component<InGameGUI>(); gui && !gui->is_playing()) return;
   IsPressed();
 }

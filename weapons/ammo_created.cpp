@@ -2,6 +2,7 @@
 
 #include "engine/anim/animation.h"
 #include "mission/AMBPlayer.h"
+#include "mission/names.h"
 
 SL_REGISTER(ammo_created)
 
@@ -17,7 +18,7 @@ void ammo_created::reflect(sl::TypeBuilder<ammo_created>& t) {
 
 namespace {
 Ambush::AMBPlayer* find_player(const sl::Behaviour& self) {
-  if (sl::SceneObject* p = self.find_with_tag("Player"))
+  if (sl::SceneObject* p = self.find_with_tag(tags::Player))
     if (auto* rec = p->get_component<Ambush::AMBPlayer>()) return rec;
   return self.world().find_component<Ambush::AMBPlayer>();
 }

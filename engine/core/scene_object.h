@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/names.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_info.h"
 
@@ -61,7 +62,7 @@ class SceneObject final : public Object {
   World* world_;
   Transform transform_{*this};
   std::string name_;
-  std::string tag_ = "Untagged";
+  std::string tag_ = k_untagged;
   int layer_ = 0;
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;

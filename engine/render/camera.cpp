@@ -61,7 +61,7 @@ void Camera::joined_world() {
 Camera* Camera::main(World& world) {
   if (std::vector<Handle>* list = camera_list(world))
     for (Handle h : *list)
-      if (Camera* c = live_camera(h); c && c->object().compare_tag("MainCamera")) return c;
+      if (Camera* c = live_camera(h); c && c->object().compare_tag(k_main_camera_tag)) return c;
   return nullptr;
 }
 

@@ -5,11 +5,15 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/names.h"
 #include "engine/core/reflect.h"
 #include "engine/render/mesh.h"
 #include "engine/core/named_enum.h"
 
 namespace sl {
+
+// The tag of the scene's main camera (Camera::main).
+inline constexpr Tag k_main_camera_tag{"MainCamera"};
 
 struct Ray {
   Vec3 origin{0};
