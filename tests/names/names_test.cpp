@@ -37,7 +37,6 @@ const std::map<std::string, std::string> k_unreceived = {
     {"explode_barrel", "explosive barrels are not built yet"},
     {"HitObject", "framework hittables (AMBHittable) are not built yet"},
     {"SetHitter", "framework hittables (AMBHittable) are not built yet"},
-    {"set_prev_panel", "the store panels are being built (weapon selection and item store)"},
     {"custom_start", "the tutorial manager is not built yet; the starter logs its absence"},
     {"back_to_orignal", "the night-vision material switch is not built yet; no receiver is required"},
 };
