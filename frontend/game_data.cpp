@@ -1,5 +1,7 @@
 #include "frontend/game_data.h"
 
+#include <string>
+
 #include "engine/settings/settings_store.h"
 
 SL_REGISTER(game_data)
@@ -19,4 +21,13 @@ int game_data::ist_weapon_no() const {
 
 void game_data::set_ist_weapon_no(int value) {
   if (sl::SettingsStore* store = settings()) store->set_int("weapon_sel_1", value);
+}
+
+void game_data::take_rifle_levels(int rifle) {
+  sl::SettingsStore* store = settings();
+  if (!store) return;
+  const std::string key = "weapon_" + std::to_string(rifle);
+  ist_clip_size = store->get_int(key + "_clipsize", 1);
+  ist_damage = store->get_int(key + "_damage", 1);
+  zoom = store->get_int(key + "_zoom", 1);
 }

@@ -18,4 +18,7 @@ class game_data : public Singleton<game_data> {
   // The selected rifle number ("weapon_sel_1"); 1 is written first when the key is absent.
   int ist_weapon_no() const;
   void set_ist_weapon_no(int value);
+
+  // Copies rifle n's three upgrade levels from the store; an absent level counts as 1.
+  void take_rifle_levels(int rifle);
 };
