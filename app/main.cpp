@@ -24,8 +24,10 @@
 #include "engine/audio/audio_system.h"
 #include "engine/backends/sdl/gl_renderer.h"
 #include "engine/backends/sdl/openal_output.h"
+#include "engine/backends/sdl/sdl_open_address.h"
 #include "engine/backends/sdl/sdl_share.h"
 #include "engine/backends/sdl/sdl_window.h"
+#include "engine/platform/open_address.h"
 #include "engine/platform/share.h"
 #endif
 
@@ -201,6 +203,10 @@ int run(int argc, char** argv) {
       if (auto* share = sl::find_share(world)) share->set_layer(&clipboard);
     // Measured once, on a real window's first start without --fps; stored under "quality".
     renderer->choose_quality(o.quality, *settings, !o.headless && !offscreen && !o.fps, window->drawable_width(), window->drawable_height());
+    // A real window hands allow-listed addresses (the opener checks them) to the system's browser or store.
+    if (!offscreen)
+      if (auto* opener = sl::find_address_opener(world))
+        opener->set_system_opener(sl::sdl_open_address);
     if (!o.headless) {
       sound = sl::OpenAlOutput::open();
       if (sound)

@@ -23,6 +23,7 @@
 #include "engine/physics/ragdoll.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/house_ads.h"
+#include "engine/platform/open_address.h"
 #include "engine/platform/json_lines_analytics.h"
 #include "engine/platform/share.h"
 #include "engine/render/camera.h"
@@ -117,6 +118,7 @@ std::vector<ServiceEntry> services_in_frame_order() {
       service<AudioSystem>("AudioSystem"),
       service<HouseAds>("HouseAds"),
       service<JsonLinesAnalytics>("JsonLinesAnalytics"),
+      service<AddressOpener>("AddressOpener"),        // allow-listed addresses to the system
       {"ShareSheet", [](World& w) -> std::unique_ptr<Service> { return std::make_unique<ShareSheet>(w, std::make_unique<HeadlessShare>()); }},
       service<ScriptPlayer>("ScriptPlayer"),            // last, so it sees the messages of the whole frame
   };

@@ -262,8 +262,8 @@ void InGameGUI::resume_pressed() {
 }
 
 void InGameGUI::go_through_loading(const char* message, const std::string& scene) {
-  // The load runs in scaled time: every hold of the scene being left is lifted.
-  world().clock().release_all();
+  // The holds of this scene (the pause) stay until the new scene is in: a load that fails leaves
+  // the panel it started from frozen as it was, never a mission running under a menu.
   bool taken = false;
   if (loading_obj) {
     loading_obj->set_active(true);
@@ -272,6 +272,7 @@ void InGameGUI::go_through_loading(const char* message, const std::string& scene
   if (!taken) {
     // No loading screen to take it: switch at once rather than leave the button dead.
     sl::log::warnf("no loading screen answers \"{}\"; switching scene directly", message);
+    world().clock().release_all();
     world().load_scene(scene.empty() ? world().active_scene() : scene);
   }
   click_sound();

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 
 SL_REGISTER(loading_text)
 
@@ -27,12 +28,21 @@ void loading_text::on_enable() {
 void loading_text::start_loading(const std::string& scene_name) {
   if (busy_) return;
   if (!world().scene_exists(scene_name)) {
+    // Nothing was released: whatever held time (the pause) still holds it under the panel.
     sl::log::errorf("scene not found: '{}'", scene_name);
     object().set_active(false);  // leave the screen usable rather than a loading bar that never ends
     return;
   }
   busy_ = true;
+  // Nothing of the scene being left runs behind the loading screen.
+  world().clock().request(sl::ClockRequest::loading, 0);
   start_routine(load_routine(scene_name), "load_routine");
+}
+
+void loading_text::on_destroy() {
+  // The old scene goes before the new one wakes: its holds go with it, so the new scene starts
+  // with a clock that only its own requests hold.
+  if (activating_) world().clock().release_all();
 }
 
 void loading_text::start_loading_loaded() { start_loading(world().active_scene()); }
@@ -53,6 +63,7 @@ sl::Routine loading_text::load_routine(std::string scene_name) {
       if (percentage_loaded) percentage_loaded->text = "100%";
       if (loading_bar) loading_bar->set_fill_amount(1);
       op->allow_scene_activation = true;
+      activating_ = true;
     } else {
       if (loading_bar) loading_bar->set_fill_amount(0.98f);
       if (percentage_loaded) percentage_loaded->text = "99%";
@@ -61,8 +72,11 @@ sl::Routine loading_text::load_routine(std::string scene_name) {
     co_await sl::next_frame();
   }
   if (op->failed()) {
+    // Back to what was on screen, frozen as it was (a pause stays a pause).
     sl::log::errorf("loading '{}' failed", scene_name);
     busy_ = false;
+    activating_ = false;
+    world().clock().release(sl::ClockRequest::loading);
     object().set_active(false);
   }
 }

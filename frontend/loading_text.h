@@ -23,6 +23,7 @@ class loading_text : public sl::Behaviour {
   int counter = 0;  // frames spent at 99 %
 
   void on_enable() override;
+  void on_destroy() override;
   bool wants_frame_hooks() const override { return false; }
 
   void start_loading(const std::string& scene_name);
@@ -32,4 +33,5 @@ class loading_text : public sl::Behaviour {
 
  private:
   bool busy_ = false;  // one load at a time: a second click must not start a second load
+  bool activating_ = false;  // the scene switch was let through
 };

@@ -1,9 +1,13 @@
 #include "frontend/preloadingscene.h"
 
 #include "engine/core/log.h"
+#include "engine/platform/ads.h"
+#include "engine/platform/analytics.h"
+#include "engine/platform/consent.h"
 #include "engine/platform/platform.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/GameManager1.h"
+#include "frontend/menu_common.h"
 
 SL_REGISTER(preloadingscene)
 
@@ -40,8 +44,17 @@ void preloadingscene::reflect(sl::TypeBuilder<preloadingscene>& t) {
   t.message("set_player_prefs", &preloadingscene::set_player_prefs);
 }
 
+bool preloadingscene::testing_mode_allowed() {
+#ifdef NDEBUG
+  // A release build never hands out testing coins, whatever the platform query answers.
+  return false;
+#else
+  return sl::platform::is_debug_build();
+#endif
+}
+
 void preloadingscene::awake() {
-  if (sl::platform::is_debug_build()) {
+  if (testing_mode_allowed()) {
     enable_testing_mode();
     return;
   }
@@ -57,32 +70,58 @@ void preloadingscene::enable_testing_mode() {
 }
 
 void preloadingscene::start() {
-  yes_consent(1);
+  // Consent is asked, never assumed: the player's own answer, once, before ads or analytics start.
   ignore_country = can_ignour_country;
   set_player_prefs();
   menu_load_ = world().load_scene_async("main_menu");
   menu_load_->allow_scene_activation = false;
-  // Later: ask the ad package whether consent was ever recorded; yes_consent(1) above records it,
-  // so the dialog stays hidden.
+  if (!consent_answered(world())) {
+    if (dialog) {
+      dialog->set_active(true);
+      return;
+    }
+    sl::log::warning("preloadingscene: no consent dialog; nothing is recorded and no ads or analytics start");
+    start_loading();
+    return;
+  }
   if (dialog) dialog->set_active(false);
   consent_taken();
 }
 
+bool preloadingscene::consent_answered(const sl::World& world) {
+  if (const sl::Ads* ads = sl::find_ads(world)) return ads->consent() != sl::Consent::not_asked;
+  return sl::read_consent(world.settings(), sl::ads_keys::k_user_consent) != sl::Consent::not_asked;
+}
+
+void preloadingscene::record_consent(sl::World& world, bool granted) {
+  // One answer covers the ads (both of their keys) and the analytics; declining plays the same game.
+  if (sl::Ads* ads = sl::find_ads(world)) {
+    ads->set_consent(granted);
+    ads->set_ccpa_consent(granted);
+  } else {
+    sl::write_consent(world.settings(), sl::ads_keys::k_user_consent, granted);
+    sl::write_consent(world.settings(), sl::ads_keys::k_ccpa_consent, granted);
+  }
+  if (sl::Analytics* analytics = sl::find_analytics(world)) analytics->set_consent(granted);
+  else sl::write_consent(world.settings(), sl::analytics_keys::k_consent, granted);
+}
+
 void preloadingscene::yes_consent(int temp) {
-  // Later: record consent (temp != 0 = granted) through the ad package.
-  (void)temp;
+  if (answered_) return;  // a second tap on the dialog must not start a second load
+  answered_ = true;
+  record_consent(world(), temp != 0);
   if (dialog) dialog->set_active(false);
   consent_taken();
 }
 
 void preloadingscene::consent_taken() {
-  // Later: initialise the ad package.
+  if (sl::Ads* ads = sl::find_ads(world())) ads->initialize();
   start_loading();
 }
 
 void preloadingscene::start_loading() {
   if (loading_panel) {
-    // Later: the loading panel's bar calls now_start when it is full.
+    // Its bar (fake_loading) calls now_start when it is full.
     loading_panel->set_active(true);
     return;
   }
@@ -91,12 +130,17 @@ void preloadingscene::start_loading() {
 }
 
 void preloadingscene::now_start() {
-  if (menu_load_) menu_load_->allow_scene_activation = true;
+  if (!menu_load_) return;
+  if (menu_load_->failed()) {
+    sl::log::error("preloadingscene: the main menu could not be loaded");
+    return;
+  }
+  menu_load_->allow_scene_activation = true;
 }
 
 void preloadingscene::set_player_prefs() {
   if (sl::SettingsStore* store = settings()) write_defaults(*store, default_coins, can_show_direct_rate_us);
-  // Later: refresh every show_values display in the scene.
+  refresh_value_displays(world());
 }
 
 void preloadingscene::write_defaults(sl::SettingsStore& s, int coins, bool direct_rate_us) {

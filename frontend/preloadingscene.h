@@ -1,5 +1,5 @@
 #pragma once
-// The first scene: records ad consent, writes the first-run defaults and loads "main_menu" in
+// The first scene: asks for ad consent on the first start, writes the first-run defaults and loads "main_menu" in
 // the background behind the loading panel.
 #include <memory>
 
@@ -8,6 +8,7 @@
 
 namespace sl {
 class AsyncLoad;
+class World;
 class SettingsStore;
 }  // namespace sl
 
@@ -39,10 +40,18 @@ class preloadingscene : public sl::Behaviour {
   void set_player_prefs();
   // Testing mode of debug builds: country ignored, plenty of coins.
   void enable_testing_mode();
+  // Only a development build of a non-release configuration enters testing mode.
+  static bool testing_mode_allowed();
+
+  // The player has answered the consent question (ads layer keys, or the store without one).
+  static bool consent_answered(const sl::World& world);
+  // Records one answer for the ads ("UserConsent", "CcpaConsent") and the analytics.
+  static void record_consent(sl::World& world, bool granted);
 
   // The first-run defaults, each written only when its key is absent.
   static void write_defaults(sl::SettingsStore& store, int default_coins, bool can_show_direct_rate_us);
 
  private:
   std::shared_ptr<sl::AsyncLoad> menu_load_;
+  bool answered_ = false;
 };

@@ -18,6 +18,22 @@
 #include "frontend/Level_Fail_Analytics.h"
 #include "frontend/Share.h"
 #include "frontend/game_data.h"
+#include "frontend/Langauge_Changer_UI_Text.h"
+#include "frontend/Language_Changer_Manager.h"
+#include "frontend/LevelSelectionScroll.h"
+#include "frontend/curveMove.h"
+#include "frontend/fake_loading.h"
+#include "frontend/language_texts.h"
+#include "frontend/level_selection_locking.h"
+#include "frontend/music_senstivity_value.h"
+#include "frontend/popup_scaling.h"
+#include "frontend/rate_us_check.h"
+#include "frontend/rate_us_panel.h"
+#include "frontend/sensitivity_value.h"
+#include "frontend/sound_senstivity_value.h"
+#include "frontend/sprite_switch.h"
+#include "frontend/turn_phone_notice.h"
+#include "promo/links.h"
 #include "frontend/clip_size_controller.h"
 #include "frontend/equip_weapon_buttons.h"
 #include "frontend/guns.h"
@@ -108,6 +124,25 @@ void register_game_types() {
   sl::register_type<store_selection>();
   sl::register_type<weapon_selection>();
   sl::register_type<weapons_upgrade>();
+  // frontend/: preloading, menus, languages, settings and pop-ups
+  sl::register_type<Langauge_Changer_UI_Text>();
+  sl::register_type<Language_Changer_Manager>();
+  sl::register_type<LevelSelectionScroll>();
+  sl::register_type<curveMove>();
+  sl::register_type<fake_loading>();
+  sl::register_type<language_texts>();
+  sl::register_type<level_selection_locking>();
+  sl::register_type<music_senstivity_value>();
+  sl::register_type<popup_scaling>();
+  sl::register_type<rate_us_check>();
+  sl::register_type<rate_us_panel>();
+  sl::register_type<sensitivity_value>();
+  sl::register_type<sound_senstivity_value>();
+  sl::register_type<sprite_switch>();
+  sl::register_type<turn_phone_notice>();
+  // promo/
+  sl::register_type<links>();
+  sl::register_type<open_adv_games>();
   // demo/
   sl::register_type<demo::sandbox_spinner>();
   sl::register_type<demo::sandbox_listener>();

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the rail mission's content: the gameplay scene "1", the five rail environments (each a
 place of its own dressed from the kit of tools/make_models.py, with its light and look), the
-soldier, arrow and effect templates, their materials, clips, animator, sprites and sounds, and
-(through tools/make_panels.py) the result panels, the house-ad panel and the cue player.
+soldier, arrow and effect templates, their materials, clips, animator, sprites and sounds,
+(through tools/make_panels.py) the result panels, the house-ad panel and the cue player, and
+(through tools/make_menus.py) the preloading and main-menu scenes and the language files.
 The voice lines, effects and music come from tools/make_sounds.py, which needs its own tools.
 
 The output is committed; run this again after changing a level:  python3 tools/make_content.py
@@ -18,6 +19,7 @@ import struct
 import sys
 import zlib
 
+import make_menus
 import make_panels
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -771,23 +773,24 @@ def hud_canvas():
                "override": make_panels.hud_overrides(make_panels.HUD_CLICKS["result_success"], gui)}
     fail = {"template": "result_fail", "name": "LevelFailPanel",
             "override": make_panels.hud_overrides(make_panels.HUD_CLICKS["result_fail"], gui)}
-    # This scene has no item store yet: its button stays hidden rather than lead nowhere, and the
-    # other two move up into its place.
-    fail["override"]["Card/Store"]["active"] = False
-    fail["override"]["Card"] = {"components": [{"type": "RectTransform", "fields": {"size_delta": [620, 320]}}]}
-    fail["override"]["Card/Message"] = {"components": [{"type": "RectTransform", "fields": {"anchored_position": [0, 22]}}]}
-    for path, x in (("Card/Home", -130), ("Card/Retry", 130)):
-        fail["override"][path]["components"].insert(0, {"type": "RectTransform", "fields": {"anchored_position": [x, -80]}})
+    # The item store and its not-enough-coins panel, over the play and result panels; the store
+    # freezes time while it is open.
+    store = {"template": "item_store_panel", "name": "Store", "override": {"": {"components": [
+        {"type": "store_selection", "fields": {"nec_panel": "HUDCanvas/NotEnoughCoins"}}]}}}
+    nec = {"template": "nec_panel", "name": "NotEnoughCoins"}
     # The result panels sit above the play panels and below the loading screen their buttons open.
-    return {"name": "HUDCanvas", "components": [{"type": "Canvas", "fields": {"reference_resolution": [1280, 720], "match_width_or_height": 0.5, "sorting_order": 1}}],
-            "children": [ingame, pause, start, success, fail, loading]}
+    # A portrait screen covers everything with the request to turn the phone.
+    return {"name": "HUDCanvas", "components": [{"type": "Canvas", "fields": {"reference_resolution": [1280, 720], "match_width_or_height": 0.5, "sorting_order": 1}},
+                                                {"type": "language_texts"}],
+            "children": [ingame, pause, start, success, fail, store, nec, loading, make_menus.turn_phone("HUDCanvas")]}
 
 
 def game_canvas():
     ammo = [{"name": f"Bullet{i + 1}", "components": [rect((0, 0), (0, 0), (14, 40), (40 + i * 20, 60)), image("#e0b040"),
                                                        {"type": "Animation", "fields": {"clips": ["AmmoShoot", "AmmoReload"], "play_automatically": False}}]}
             for i in range(10)]
-    return {"name": "GameCanvas", "components": [{"type": "Canvas", "fields": {"reference_resolution": [1280, 720], "match_width_or_height": 0.5, "sorting_order": 0}}],
+    return {"name": "GameCanvas", "components": [{"type": "Canvas", "fields": {"reference_resolution": [1280, 720], "match_width_or_height": 0.5, "sorting_order": 0}},
+                                                 {"type": "language_texts"}],
             "children": [
                 {"name": "HurtEffect", "components": [rect((0, 0), (1, 1), (0, 0)), image([0.8, 0.05, 0.05, 0.35], sprite="hurt_edges")]},
                 # The scope's recoil animator sits on the scope panel's parent, where the shot looks for it.
@@ -867,10 +870,13 @@ def scene_one():
         "objects": [
             # No light here: each level's environment brings its own sun and look (RenderSettingsOverride).
             {"name": "EnvPos"},
+            # The localiser comes from the menus; opened directly, the level brings its own.
+            make_menus.localiser(),
+            make_menus.obj("Orientation", [{"type": "turn_phone_notice", "fields": {"panel": "HUDCanvas/TurnPhone"}}]),
             {"name": "HUD", "tag": "ingamegui", "components": [
                 {"type": "InGameGUI", "fields": {
                     "StarterScript": "GameStarter", "ingame_penel": "HUDCanvas/IngamePanel", "pause_panel": "HUDCanvas/PausePanel",
-                    "loading_obj": "HUDCanvas/Loading", "slowmo_button": "HUDCanvas/IngamePanel/ButtonSlowmo",
+                    "loading_obj": "HUDCanvas/Loading", "store_panel": "HUDCanvas/Store", "slowmo_button": "HUDCanvas/IngamePanel/ButtonSlowmo",
                     "zoom_btn": "HUDCanvas/IngamePanel/ButtonZoom", "headshot_obj": "HUDCanvas/IngamePanel/Headshot",
                     "misslife_obj": "HUDCanvas/IngamePanel/MissLife", "cross_obj": "HUDCanvas/IngamePanel/Cross",
                     "clipsize_count": "HUDCanvas/IngamePanel/ClipCount", "health_value_count": "HUDCanvas/IngamePanel/HealthBack/Health",
@@ -988,6 +994,7 @@ def main():
         write(f"templates/env_level_{level}.json", scenery_answers(environment(level)))
     make_panels.write_all(CONTENT)
     write("scenes/1.json", scene_one())
+    make_menus.write_all(CONTENT, extra_trees=[scene_one()])
     write("sprites/scope_overlay.png", png(512, 512, scope_overlay))
     write("sprites/scope_marker.png", png(128, 128, lambda x, y: ring(x, y, 128, 0.78, 0.9)))
     write("sprites/crosshair.png", png(64, 64, lambda x, y: ring(x, y, 64, 0.3, 0.38)))

@@ -27,6 +27,7 @@ const ContentLimits& ContentReader::limits(ContentKind kind) {
       {"sound", 64u << 20, 0},
       {"picture", 32u << 20, 0},
       {"input script", 16u << 20, 16},  // per line
+      {"language", 1u << 20, 0},         // XML; every text of the game is about 10 KB
   };
   return table[size_t(kind)];
 }

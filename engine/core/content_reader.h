@@ -14,7 +14,7 @@
 
 namespace sl {
 
-enum class ContentKind { scene, template_file, material, clip, animator, sprite, model, model_buffer, sound, picture, input_script };
+enum class ContentKind { scene, template_file, material, clip, animator, sprite, model, model_buffer, sound, picture, input_script, language };
 
 struct ContentLimits {
   const char* name;      // for messages: "scene", "model", ...

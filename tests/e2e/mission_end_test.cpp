@@ -323,7 +323,8 @@ TEST(MissionEnd, NextAndRetryFromTheResultStartTheRightMission) {
     const char* button;
     int level;
   };
-  for (Row row : {Row{"Next", 2}, Row{"Retry", 1}}) {
+  // Next goes to the menu's level page (menu_loop_test follows it into level 2); retry replays.
+  for (Row row : {Row{"Retry", 1}}) {
     TempDir dir;
     std::string script = read_file(k_fixtures + "/scripts/e2e_level1_win.jsonl");
     if (!script.empty() && script.back() != '\n') script += '\n';

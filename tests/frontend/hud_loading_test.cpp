@@ -14,7 +14,7 @@ TEST(HudLoading, RestartReloadsTheMissionThroughTheLoadingScreen) {
   const uint64_t old_hud = m.gui()->object().serial();
   m.click("Canvas/PausePanel/Restart");
   EXPECT_EQ(m.sent("start_loading_loaded", "Canvas/Loading").size(), 1u);
-  EXPECT_EQ(m.time_scale(), 1);  // the pause's freeze is lifted for the load
+  EXPECT_EQ(m.time_scale(), 0);  // nothing of the mission runs behind the loading screen
   EXPECT_FALSE(m.shown("Canvas/Loading/Tip"));
 
   // Watch the percentage, frame by frame, until the scene switches.
@@ -46,12 +46,17 @@ TEST(HudLoading, HomeAsksForTheMainMenu) {
   m.click("Canvas/PauseButton");
   m.click("Canvas/PausePanel/Home");
   EXPECT_EQ(m.sent("start_loading", "Canvas/Loading"), (std::vector<std::string>{"\"main_menu\""}));
-  EXPECT_EQ(m.time_scale(), 1);
-  // The menus are not part of these fixtures: a clear error, and the mission stays usable.
+  // The menus are not part of these fixtures: a clear error, and the pause stays a pause: the
+  // mission must not run on under the panel (a runner would escape behind it).
   EXPECT_TRUE(hud::logged("scene not found: 'main_menu'"));
   m.w.step(30);
   EXPECT_EQ(m.w->active_scene(), "hud_mission");
   EXPECT_FALSE(m.shown("Canvas/Loading"));
+  EXPECT_TRUE(m.shown("Canvas/PausePanel"));
+  EXPECT_EQ(m.time_scale(), 0);
+  EXPECT_EQ(m.gui()->Mode, 1);
+  m.click("Canvas/PausePanel/Resume");
+  EXPECT_EQ(m.time_scale(), 1);
 }
 
 TEST(HudLoading, NamedSceneLoadsAndASecondRequestWaits) {

@@ -144,12 +144,59 @@ TEST(PreloadingScene, WritesTheDesignersDefaultsExceptReleaseOverrides) {
   EXPECT_EQ(g.store->get_int("total_coins"), 10);
   EXPECT_FALSE(preloadingscene::ignore_country);
   EXPECT_EQ(g.store->get_int("yes_no_rate_us"), 1);
-  EXPECT_FALSE(g.w->find_path("Dialog")->active_self()) << "consent is recorded, the dialog never shows";
-  EXPECT_TRUE(g.w->find_path("Loading")->active_self());
+  // Consent is asked, never assumed: the dialog waits and nothing is recorded yet.
+  EXPECT_TRUE(g.w->find_path("Dialog")->active_self());
+  EXPECT_FALSE(g.w->find_path("Loading")->active_self());
+  EXPECT_FALSE(g.store->has_key("UserConsent"));
+  EXPECT_FALSE(g.store->has_key("CcpaConsent"));
   // The menu is missing from these fixtures: its load fails with a clear line, the scene stays.
   g.w.step(3);
   EXPECT_TRUE(logged("scene not found: 'main_menu'"));
   EXPECT_EQ(g.w->active_scene(), "progress_preload");
+}
+
+TEST(PreloadingScene, TheConsentAnswerIsThePlayersAndAskedOnce) {
+  struct Case {
+    const char* what;
+    int stored;  // 0: nothing stored yet
+    int answer;  // -1: no tap
+    int expected;
+    bool dialog;
+  } cases[] = {
+      {"a yes", 0, 1, 1, false},
+      {"a no", 0, 0, 2, false},
+      {"answered yes before: never asked again", 1, -1, 1, false},
+      {"answered no before: never asked again", 2, -1, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Progress g;
+    if (c.stored) {
+      g.store->set_int("UserConsent", c.stored);
+      g.store->set_int("CcpaConsent", c.stored);
+    }
+    g.w.load("progress_preload");
+    g.w.step();
+    auto* pre = g.w->find_path("Preload")->get_component<preloadingscene>();
+    if (c.answer >= 0) {
+      pre->yes_consent(c.answer);
+      pre->yes_consent(1 - c.answer);  // a second tap changes nothing
+    }
+    EXPECT_EQ(g.w->find_path("Dialog")->active_self(), c.dialog);
+    EXPECT_TRUE(g.w->find_path("Loading")->active_self());
+    EXPECT_EQ(g.store->get_int("UserConsent"), c.expected);
+    EXPECT_EQ(g.store->get_int("CcpaConsent"), c.expected);
+  }
+}
+
+TEST(PreloadingScene, AnOrdinaryBuildNeverEntersTestingMode) {
+  // This test build is no development build: the platform query and the release guard both say no,
+  // so a fresh start gets 10 coins, never 999,999.
+  EXPECT_FALSE(preloadingscene::testing_mode_allowed());
+  Progress g;
+  g.w.load("progress_preload_bare");
+  g.w.step();
+  EXPECT_EQ(g.store->get_int("total_coins"), 10);
 }
 
 TEST(PreloadingScene, TestingModeCoins) {

@@ -15,7 +15,9 @@
 #include "engine/input/input_script.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/core/content_reader.h"
 #include "engine/ui/graphics.h"
+#include "frontend/Language_Changer_Manager.h"
 #include "support/run_program.h"
 #include "support/test_world.h"
 
@@ -92,6 +94,14 @@ std::vector<Kind> kinds() {
          ScriptResult r = load_input_script((w.config().content_dir / "scripts" / (name + ".jsonl")).string());
          return Verdict{r.errors.empty(), r.errors};
        }},
+      {"language", "languages", ".xml", [] { return read_file(std::string(SCOPELINE_TEST_FIXTURES) + "/../../content/languages/arabic.xml"); },
+       [](World& w, const std::string& name) {
+         std::vector<std::string> errors;
+         const std::string label = "languages/" + name + ".xml";
+         auto text = ContentReader::read(w.config().content_dir, "languages/" + name + ".xml", ContentKind::language, label, errors);
+         bool ok = text && Language_Changer_Manager::parse(*text, label, errors).has_value();
+         return Verdict{ok, errors};
+       }},
   };
 }
 
@@ -138,7 +148,7 @@ bool located(const std::string& error, const Kind& kind, const std::string& name
 TEST(Fuzz, DamagedFilesOfEveryKindAreRejectedWithTheirNameAndNeverCrash) {
   TempDir dir;
   const fs::path content = fs::path(dir.path) / "content";
-  for (const char* sub : {"scenes", "templates", "materials", "clips", "animators", "models", "sounds", "sprites", "scripts"})
+  for (const char* sub : {"scenes", "templates", "materials", "clips", "animators", "models", "sounds", "sprites", "scripts", "languages"})
     fs::create_directories(content / sub);
   // What the corpus refers to: the clips of the animator, the template of the scene.
   for (const char* clip : {"anim_at_zero", "anim_at_ten", "anim_ramp"}) write_file((content / "clips" / (std::string(clip) + ".json")).string(), fixture(std::string("clips/") + clip + ".json"));

@@ -58,7 +58,6 @@ const std::map<std::string, std::string> k_unwritten = {
     {"MusicVolume", "the rail framework's audio control is not built yet"},
     {"SoundVolume", "the rail framework's audio control is not built yet"},
     {"SavedPos", "the level scroller is not built yet"},
-    {"language_selected", "the language panel is being built"},
     {"dev_rel", "the release-date check is not built yet"},
 };
 
@@ -71,8 +70,6 @@ const std::map<std::string, std::string> k_uncarried = {
 
 // Declared scenes with no scene file yet.
 const std::map<std::string, std::string> k_sceneless = {
-    {"preloading", "the preloading scene is being built"},
-    {"main_menu", "the main menu is being built"},
 };
 
 // Handlers that share a declared message's name but are another call, made by other senders.

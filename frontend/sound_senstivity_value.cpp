@@ -1,0 +1,33 @@
+#include "frontend/sound_senstivity_value.h"
+
+#include <algorithm>
+
+#include "engine/settings/settings_store.h"
+#include "frontend/GameManager1.h"
+
+SL_REGISTER(sound_senstivity_value)
+
+void sound_senstivity_value::reflect(sl::TypeBuilder<sound_senstivity_value>& t) {
+  t.field("sen_slider", &sound_senstivity_value::sen_slider);
+  t.message("set_value", &sound_senstivity_value::set_value);
+  t.message("on_slider_change", &sound_senstivity_value::on_slider_change);
+}
+
+void sound_senstivity_value::on_enable() { set_value(); }
+void sound_senstivity_value::start() { set_value(); }
+
+void sound_senstivity_value::set_value() {
+  sl::SettingsStore* s = settings();
+  float v = 0.5f;
+  if (s && s->has_key("sound_value")) v = s->get_float("sound_value", 0.5f);
+  else if (s) s->set_float("sound_value", 0.5f);
+  // Without notifying: the slider's own change event would save the shown value again.
+  if (sen_slider) sen_slider->set_value_without_notify(v);
+  GameManager1::sound_volume = v;
+}
+
+void sound_senstivity_value::on_slider_change() {
+  if (!sen_slider) return;
+  if (sl::SettingsStore* s = settings()) s->set_float("sound_value", std::clamp(sen_slider->value(), 0.0f, 1.0f));
+  set_value();
+}
