@@ -106,7 +106,9 @@ int run(int argc, char** argv) {
         o.seconds = 5;
       }
     } else if (o.script.empty() && !o.autoplay) {
-      // A command that would open a window: the bot plays what it names, so it still ends.
+      // A command that would open a window: the bot plays what it names, so it still ends. One
+      // that names no scene would open the menus, which the bot does not play: it plays level 1.
+      if (!o.level && o.scene.empty() && fs::is_regular_file(content / "scenes" / "1.json", fs_error)) o.level = 1;
       std::string what = o.level ? fmt::format("level {}", *o.level)
                                  : o.scene.empty() ? std::string("the first scene") : fmt::format("scene '{}'", o.scene);
       std::printf("No display found: the bot plays %s headless instead.\n", what.c_str());

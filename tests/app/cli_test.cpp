@@ -200,6 +200,12 @@ TEST(Cli, NoDisplayLetsTheBotPlayWhatTheCommandNames) {
   EXPECT_EQ(level.out.find("No display found: the bot plays level 1 headless instead.\n"), 0u) << level.out;
   EXPECT_NE(level.out.find("result won"), std::string::npos) << level.out;
 
+  // Options that name no scene would open the menus, which the bot does not play: level 1.
+  ProgramResult unnamed = run_scopeline({"--seed", "2", "--data-dir", dir / "u"});
+  EXPECT_EQ(unnamed.status, 0) << unnamed.err;
+  EXPECT_EQ(unnamed.out.find("No display found: the bot plays level 1 headless instead.\n"), 0u) << unnamed.out;
+  EXPECT_NE(unnamed.out.find("result won"), std::string::npos) << unnamed.out;
+
   ProgramResult scene = run_scopeline({"--scene", "sandbox", "--frames", "10", "--data-dir", dir / "b"});
   EXPECT_EQ(scene.status, 0) << scene.err;
   EXPECT_EQ(scene.out.find("No display found: the bot plays scene 'sandbox' headless instead.\n"), 0u) << scene.out;
