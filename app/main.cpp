@@ -16,6 +16,7 @@
 #include "engine/register_engine_types.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/direct_open.h"
+#include "frontend/names.h"
 #include "mission/register_game_types.h"
 
 #ifdef SCOPELINE_HAS_WINDOW
@@ -62,8 +63,8 @@ int run_check(const fs::path& content);  // app/check.cpp
 namespace {
 
 std::string first_scene(const sl::World& world) {
-  for (const char* s : {"preloading", "1", "sandbox"})
-    if (world.scene_exists(s)) return s;
+  for (std::string_view s : {scenes::preloading.name, scenes::gameplay.name, std::string_view("sandbox")})
+    if (world.scene_exists(s)) return std::string(s);
   return "sandbox";
 }
 
@@ -149,13 +150,13 @@ int run(int argc, char** argv) {
   sl::World world(cfg);
   world.set_settings(settings.get());
 
-  std::string scene = o.level ? "1" : (o.scene.empty() ? first_scene(world) : o.scene);
+  std::string scene = o.level ? std::string(scenes::gameplay) : (o.scene.empty() ? first_scene(world) : o.scene);
   if (!sl::World::is_valid_scene_name(scene)) return fail_usage(fmt::format("--scene: '{}' is not a scene name", scene));
   if (!world.scene_exists(scene)) return fail_usage(fmt::format("--scene: scene not found: '{}'", scene));
 
   // A scene opened directly skips the preloading scene and the menus, so their first-run
   // defaults and the weapon record are filled here (absent keys only).
-  if (scene != "preloading") prepare_direct_open(world);
+  if (scene != scenes::preloading.name) prepare_direct_open(world);
   if (o.level) {
     const sl::TypeInfo* gm = sl::TypeRegistry::get().find("GameManager");
     const sl::StaticInfo* level_no = nullptr;
@@ -257,7 +258,7 @@ int run(int argc, char** argv) {
         const double now = world.time().unscaled_time;
         const auto& sent = world.messages();
         for (; scanned < sent.size(); ++scanned)
-          if (sent[scanned].name == "game_is_ended") ended_at = now;
+          if (sent[scanned].name == msg::game_is_ended.name) ended_at = now;
         const bool script_idle = o.script.empty() || world.service<sl::ScriptPlayer>()->timed_done();
         if (!script_idle) script_idle_since = -1;
         else if (script_idle_since < 0) script_idle_since = now;

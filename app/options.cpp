@@ -4,6 +4,8 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "frontend/names.h"
+
 namespace scopeline {
 
 const char* usage_text() {
@@ -160,7 +162,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
       break;
     }
   }
-  if (r.error.empty() && o.level && !o.scene.empty() && o.scene != "1")
+  if (r.error.empty() && o.level && !o.scene.empty() && o.scene != scenes::gameplay.name)
     r.error = "--level opens the gameplay scene \"1\"; it cannot be combined with another --scene";
   if (r.error.empty() && o.frames && o.seconds) r.error = "--frames and --seconds cannot be combined";
   return r;

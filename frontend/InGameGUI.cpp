@@ -4,13 +4,16 @@
 
 #include "actors/GameManager.h"
 #include "actors/enemy_attacking_1.h"
+#include "actors/names.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/settings/settings_store.h"
 #include "engine/ui/canvas.h"
 #include "frontend/game_starter.h"
+#include "frontend/names.h"
 #include "mission/AMBGameController.h"
 #include "mission/AMBPlayer.h"
+#include "mission/names.h"
 #include "weapons/ContinuesZoomPressed.h"
 
 SL_REGISTER(InGameGUI)
@@ -120,19 +123,19 @@ void InGameGUI::awake() {
   GameManager::game_over = false;
   player_health = 100;
   // The phone keeps its screen on and stays landscape; the desktop window already does.
-  if (sl::SceneObject* music = find_with_tag("ingame_music")) music_script = music;
+  if (sl::SceneObject* music = find_with_tag(tags::ingame_music)) music_script = music;
 }
 
 void InGameGUI::start() {
   if (!gameControllerScript)
-    if (sl::SceneObject* env = find_with_tag("env")) gameControllerScript = env->get_component<Ambush::AMBGameController>();
+    if (sl::SceneObject* env = find_with_tag(tags::env)) gameControllerScript = env->get_component<Ambush::AMBGameController>();
   if (!StarterScript) StarterScript = world().find_component<game_starter>();
   level_no = GameManager::level_no;
   // Later: total_level_rockets = enemy_spawner.max_rockets once the wave spawner keeps it.
-  last_saved_missile_count = settings() ? settings()->get_int("saved_missiles", 0) : 0;
+  last_saved_missile_count = settings() ? settings()->get_int(keys::saved_missiles, 0) : 0;
   can_fire = false;
   red_cross_hair = false;
-  if (settings() && !settings()->has_key("video_watched")) settings()->set_int("video_watched", 0);
+  if (settings() && !settings()->has_key(keys::video_watched)) settings()->set_int(keys::video_watched, 0);
   health_changes(0);
 }
 
@@ -158,7 +161,7 @@ void InGameGUI::bullet_count_update(int ammo) {
 
 namespace {
 Ambush::AMBPlayer* player_record(const sl::Behaviour& self) {
-  if (sl::SceneObject* p = self.find_with_tag("Player"))
+  if (sl::SceneObject* p = self.find_with_tag(tags::Player))
     if (auto* rec = p->get_component<Ambush::AMBPlayer>()) return rec;
   return self.world().find_component<Ambush::AMBPlayer>();
 }
@@ -219,7 +222,7 @@ void InGameGUI::DoShoot() {
   if (!is_playing()) return;
   if (StarterScript && StarterScript->TUT) StarterScript->TUT->set_active(false);
   if (!gameControllerScript)
-    if (sl::SceneObject* env = find_with_tag("env")) gameControllerScript = env->get_component<Ambush::AMBGameController>();
+    if (sl::SceneObject* env = find_with_tag(tags::env)) gameControllerScript = env->get_component<Ambush::AMBGameController>();
   if (gameControllerScript) gameControllerScript->DoShoot();
   // Later: while the tutorial runs (tutorials::is_tut_running) the shot ends it.
 }
@@ -233,7 +236,7 @@ void InGameGUI::off_zoom() {
 
 void InGameGUI::click_sound() const {
   // Later: the main camera's click player answers this.
-  if (sl::Camera* cam = sl::Camera::main(world())) world().send_message(cam->object(), "play_click_sound");
+  if (sl::Camera* cam = sl::Camera::main(world())) world().send_message(cam->object(), msg::play_click_sound);
 }
 
 void InGameGUI::paused_btn_pressed() {
@@ -261,7 +264,7 @@ void InGameGUI::resume_pressed() {
   click_sound();
 }
 
-void InGameGUI::go_through_loading(const char* message, const std::string& scene) {
+void InGameGUI::go_through_loading(std::string_view message, const std::string& scene) {
   // The holds of this scene (the pause) stay until the new scene is in: a load that fails leaves
   // the panel it started from frozen as it was, never a mission running under a menu.
   bool taken = false;
@@ -278,9 +281,9 @@ void InGameGUI::go_through_loading(const char* message, const std::string& scene
   click_sound();
 }
 
-void InGameGUI::restart_btn_pressed() { go_through_loading("start_loading_loaded", ""); }
+void InGameGUI::restart_btn_pressed() { go_through_loading(msg::start_loading_loaded, ""); }
 
-void InGameGUI::home_btn_pressed() { go_through_loading("start_loading", "main_menu"); }
+void InGameGUI::home_btn_pressed() { go_through_loading(msg::start_loading, scenes::main_menu); }
 
 // ---- items and slow-down
 
@@ -288,7 +291,7 @@ void InGameGUI::open_store() {
   // Without a store panel there is nothing to open; hiding the HUD panel would strand the player.
   if (!store_panel) return;
   store_panel->set_active(true);
-  if (ingame_penel) world().send_message(*store_panel, "set_prev_panel", ingame_penel.get());
+  if (ingame_penel) world().send_message(*store_panel, msg::set_prev_panel, ingame_penel.get());
   set_active(ingame_penel, false);
   StartMusicClick(2);
 }
@@ -296,7 +299,7 @@ void InGameGUI::open_store() {
 void InGameGUI::air_strike_pressed() {
   if (total_air_strikes <= 0) return open_store();
   // Later: the item controller's bombard_enemies().
-  if (sl::Camera* cam = sl::Camera::main(world())) world().send_message(cam->object(), "play_request_air_strike");
+  if (sl::Camera* cam = sl::Camera::main(world())) world().send_message(cam->object(), msg::play_request_air_strike);
 }
 
 void InGameGUI::medi_kit_pressed() {
@@ -311,7 +314,7 @@ void InGameGUI::autoshoot_pressed() {
 
 void InGameGUI::use_slowmo() {
   if (!gameControllerScript)
-    if (sl::SceneObject* env = find_with_tag("env")) gameControllerScript = env->get_component<Ambush::AMBGameController>();
+    if (sl::SceneObject* env = find_with_tag(tags::env)) gameControllerScript = env->get_component<Ambush::AMBGameController>();
   if (!gameControllerScript) return;
   gameControllerScript->SlowEnemiesDown();
   set_active(slowmo_button, false);
@@ -335,7 +338,7 @@ void InGameGUI::do_headshot_things(sl::SceneObject* sound_player) {
   stop_routine("hide_headshot");
   start_routine(hide_headshot(), "hide_headshot");
   GameManager::headshot_count += 1;
-  if (sound_player) world().send_message(*sound_player, "play_head_shot");
+  if (sound_player) world().send_message(*sound_player, msg::play_head_shot);
 }
 
 sl::Routine InGameGUI::hide_headshot() {
@@ -371,7 +374,7 @@ sl::Routine InGameGUI::DoCrossWork(sl::Ref<sl::SceneObject> focusPos) {
 
 void InGameGUI::StartMusicClick(int i) {
   // Later: `ingame_music.change_music(i)`; the music player answers by name until then.
-  if (music_script) world().send_message(*music_script, "change_music", i);
+  if (music_script) world().send_message(*music_script, msg::change_music, i);
 }
 
 void InGameGUI::enable_tut() {

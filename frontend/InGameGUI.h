@@ -6,6 +6,7 @@
 // store, share, doubling by rewarded video, rating question). It sits on the object tagged
 // "ingamegui" beside GameManager. The result side lives in InGameGUI_result.cpp.
 #include <string>
+#include <string_view>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/reflect.h"
@@ -160,7 +161,7 @@ class InGameGUI : public sl::Behaviour {
   void click_sound() const;
   void open_store();
   void place_cross(sl::SceneObject& target);
-  void go_through_loading(const char* message, const std::string& scene);
+  void go_through_loading(std::string_view message, const std::string& scene);
   void hide_hud_panels();
   bool share_through_scene();
   int slowmo_running_ = 0;  // slow-downs still waiting for their restore

@@ -10,6 +10,7 @@
 #include "frontend/GameManager1.h"
 #include "frontend/InGameGUI.h"
 #include "frontend/Share.h"
+#include "frontend/names.h"
 #include "mission/AMBGameController.h"
 
 namespace {
@@ -51,7 +52,7 @@ void InGameGUI::make_game_end_mode() {
   if (!is_game_ended) return;
   // The panel and its music arrive with result mode, one second after the verdict's message; the
   // figures and the saved progress are already in place.
-  if (sl::SceneObject* cues = find_with_tag("interactive_sound")) world().send_message(*cues, game_status ? "play_success" : "play_fail");
+  if (sl::SceneObject* cues = find_with_tag(tags::interactive_sound)) world().send_message(*cues, game_status ? msg::play_success : msg::play_fail);
   hide_hud_panels();
   set_active(game_status ? level_success_panel : level_fail_panel, true);
 }
@@ -72,17 +73,17 @@ void InGameGUI::calculate_scores() {
 
   int unlocked = 0;
   if (sl::SettingsStore* store = settings()) {
-    store->set_int("total_coins", store->get_int("total_coins") + total_coins);
+    store->set_int(keys::total_coins, store->get_int(keys::total_coins) + total_coins);
     // Absent means the first level only (the main menu's lazy default), never level 0.
-    const int f = store->has_key("levels_unlocked") ? store->get_int("levels_unlocked") : 1;
+    const int f = store->has_key(keys::levels_unlocked) ? store->get_int(keys::levels_unlocked) : 1;
     // A level number of 0 is played as level 1.
     const int level = std::max(level_no, 1);
     unlocked = f;
     if (level >= f) {
-      if (f == 9) store->set_int("air_strike_count", store->get_int("air_strike_count") + 3);
+      if (f == 9) store->set_int(keys::air_strike_count, store->get_int(keys::air_strike_count) + 3);
       unlocked = f + 1;
-      store->set_int("levels_unlocked", unlocked);
-      store->set_int("total_coins", store->get_int("total_coins") + 10);  // first clear, not shown
+      store->set_int(keys::levels_unlocked, unlocked);
+      store->set_int(keys::total_coins, store->get_int(keys::total_coins) + 10);  // first clear, not shown
     }
   }
   set_text(game_end_total_coins, std::to_string(total_coins));
@@ -98,7 +99,7 @@ void InGameGUI::calculate_scores() {
 void InGameGUI::oprn_rate_check() {
   sl::SettingsStore* store = settings();
   if (!store) return;
-  switch (store->get_int("yes_no_rate_us")) {
+  switch (store->get_int(keys::yes_no_rate_us)) {
     case -1: set_active(rate_us_check_panel, true); break;
     case 1: check_is_heyzap_avail(); break;
     default: break;
@@ -109,17 +110,17 @@ void InGameGUI::yes_or_no(int temp) {
   sl::SettingsStore* store = settings();
   if (temp == 1) {
     set_active(rate_us_check_panel, false);
-    if (store) store->set_int("yes_no_rate_us", 1);
+    if (store) store->set_int(keys::yes_no_rate_us, 1);
     check_is_heyzap_avail();
   } else if (temp == 0) {
     set_active(rate_us_check_panel, false);
-    if (store) store->set_int("yes_no_rate_us", 0);
+    if (store) store->set_int(keys::yes_no_rate_us, 0);
     // Later: a rate_us_check in the scene switches its button to "MORE GAMES".
   }
 }
 
 void InGameGUI::check_is_heyzap_avail() {
-  const int p = settings() ? settings()->get_int("rate_us_pressed") : 0;
+  const int p = settings() ? settings()->get_int(keys::rate_us_pressed) : 0;
   const int level = GameManager::level_no;
   if (p == 0 && level == 1) {
     set_active(rate_us_panel, true);
@@ -140,16 +141,16 @@ void InGameGUI::next_button_pressed() {
   // Through the loading screen to the menu's level selection. Without a menu scene the loading
   // screen could only fail and leave the player on the result: the mission scene loads again,
   // now on the next level.
-  if (world().scene_exists("main_menu")) return go_through_loading("start_loading", "main_menu");
+  if (world().scene_exists(scenes::main_menu)) return go_through_loading(msg::start_loading, scenes::main_menu);
   sl::log::warnf("no scene 'main_menu'; the next level starts at once");
-  go_through_loading("start_loading_loaded", "");
+  go_through_loading(msg::start_loading_loaded, "");
 }
 
 void InGameGUI::buy_button_pressed() {
   // Without a store there is nothing to open, and hiding the failure panel would strand the player.
   if (!store_panel) return;
   store_panel->set_active(true);
-  if (level_fail_panel) world().send_message(*store_panel, "set_prev_panel", level_fail_panel.get());
+  if (level_fail_panel) world().send_message(*store_panel, msg::set_prev_panel, level_fail_panel.get());
   set_active(level_fail_panel, false);
   click_sound();
 }
@@ -164,10 +165,10 @@ bool InGameGUI::share_through_scene() {
 }
 
 void InGameGUI::share_game() {
-  if (settings()) settings()->set_int("share_us_propmt", 1);
+  if (settings()) settings()->set_int(keys::share_us_propmt, 1);
   // The reward is for a share that went out; a failed one pays nothing.
   if (share_through_scene()) {
-    if (settings()) settings()->set_int("total_coins", settings()->get_int("total_coins") + 100);
+    if (settings()) settings()->set_int(keys::total_coins, settings()->get_int(keys::total_coins) + 100);
     total_coins += 100;
     set_text(game_end_total_coins, std::to_string(total_coins));
     set_active(share_us_panel, false);
@@ -207,7 +208,7 @@ void InGameGUI::reward_video_add_coins() {
     return;
   }
   doubled_ = true;
-  if (settings()) settings()->set_int("total_coins", settings()->get_int("total_coins") + total_coins);
+  if (settings()) settings()->set_int(keys::total_coins, settings()->get_int(keys::total_coins) + total_coins);
   set_active(doubled_panel, true);
   total_coins *= 2;
   set_text(double_coins_text, std::to_string(total_coins));

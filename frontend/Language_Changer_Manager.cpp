@@ -10,6 +10,7 @@
 #include "engine/platform/platform.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/Langauge_Changer_UI_Text.h"
+#include "frontend/names.h"
 
 SL_REGISTER(Language_Changer_Manager)
 
@@ -96,7 +97,7 @@ void Language_Changer_Manager::on_destroy() {
 Language_Changer_Manager* Language_Changer_Manager::Instance() { return instance.get(); }
 
 void Language_Changer_Manager::load() {
-  const int n = settings() ? settings()->get_int("language_selected", 1) : 1;
+  const int n = settings() ? settings()->get_int(keys::language_selected, 1) : 1;
   Current_Language_Number = n;
   lang_dictionary.clear();
   key_text_dictionary.clear();
@@ -124,7 +125,7 @@ void Language_Changer_Manager::load() {
 }
 
 std::string Language_Changer_Manager::GetText(const std::string& key) {
-  Current_Language_Number = settings() ? settings()->get_int("language_selected", 1) : Current_Language_Number;
+  Current_Language_Number = settings() ? settings()->get_int(keys::language_selected, 1) : Current_Language_Number;
   if (lang_dictionary.contains(Current_Language_Number))
     if (auto it = key_text_dictionary.find(key); it != key_text_dictionary.end()) return it->second;
   return sl::platform::is_debug_build() ? "Undefined" : key;

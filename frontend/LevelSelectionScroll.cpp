@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/settings/settings_store.h"
+#include "frontend/names.h"
 
 SL_REGISTER(LevelSelectionScroll)
 
@@ -15,7 +16,7 @@ void LevelSelectionScroll::reflect(sl::TypeBuilder<LevelSelectionScroll>& t) {
 float LevelSelectionScroll::target_for(int level) { return std::clamp(float(level - 1) / 19.0f, 0.0f, 1.0f); }
 
 void LevelSelectionScroll::on_enable() {
-  int n = settings() ? settings()->get_int("levels_unlocked", 1) : 1;
+  int n = settings() ? settings()->get_int(keys::levels_unlocked, 1) : 1;
   if (n > 20) n = 1;
   target_ = target_for(n);
   wait_frame_ = true;  // the page lays out first

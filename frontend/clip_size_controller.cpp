@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/settings/settings_store.h"
+#include "frontend/names.h"
 #include "frontend/shop_helpers.h"
 
 SL_REGISTER(clip_size_controller)
@@ -19,7 +20,7 @@ void clip_size_controller::reflect(sl::TypeBuilder<clip_size_controller>& t) {
 }
 
 void clip_size_controller::awake() {
-  weapon_name = "weapon_" + std::to_string(weapon_number) + "_clipsize";
+  weapon_name = keys::weapon_clipsize(weapon_number).name;
   if (sl::SettingsStore* store = settings(); store && !store->has_key(weapon_name)) store->set_int(weapon_name, initial_value);
 }
 

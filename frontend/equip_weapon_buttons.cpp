@@ -5,6 +5,7 @@
 #include "engine/settings/settings_store.h"
 #include "frontend/game_data.h"
 #include "frontend/guns.h"
+#include "frontend/names.h"
 #include "frontend/shop_helpers.h"
 #include "frontend/weapon_selection.h"
 
@@ -22,7 +23,7 @@ void equip_weapon_buttons::reflect(sl::TypeBuilder<equip_weapon_buttons>& t) {
 namespace {
 bool owned(const sl::SettingsStore* store, int no) {
   if (no < 1) return false;
-  const std::string key = "weapons_unlocked_" + std::to_string(no);
+  const auto key = keys::weapons_unlocked(no);
   if (!store || !store->has_key(key)) return no == 1;
   return store->get_int(key) != 0;
 }
@@ -42,7 +43,7 @@ void equip_weapon_buttons::btn_equip() {
   // The weapon panel stores the rifle it shows, which is this card.
   if (weapon_selection* panel = object().get_component_in_parent<weapon_selection>()) {
     panel->current_weapon = my_weapon_no;
-    world().send_message(panel->object(), "set_game_data_values");
+    world().send_message(panel->object(), msg::set_game_data_values);
   } else {
     game_data::Instance(world())->set_ist_weapon_no(my_weapon_no);
   }

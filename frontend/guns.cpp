@@ -1,6 +1,7 @@
 #include "frontend/guns.h"
 
 #include "engine/settings/settings_store.h"
+#include "frontend/names.h"
 #include "frontend/shop_helpers.h"
 
 SL_REGISTER(guns)
@@ -14,12 +15,12 @@ void guns::reflect(sl::TypeBuilder<guns>& t) {
 void guns::awake() {
   weapon_string = std::to_string(this_weapon_no);
   sl::SettingsStore* store = settings();
-  const std::string key = "weapons_unlocked_" + weapon_string;
-  if (store && !store->has_key(key)) store->set_int(key, this_weapon_no == 1 ? 1 : 0);
+  if (store && !store->has_key(keys::weapons_unlocked(this_weapon_no)))
+    store->set_int(keys::weapons_unlocked(this_weapon_no), this_weapon_no == 1 ? 1 : 0);
 }
 
 void guns::on_enable() {
   sl::SettingsStore* store = settings();
-  const int owned = store ? store->get_int("weapons_unlocked_" + std::to_string(this_weapon_no)) : 0;
+  const int owned = store ? store->get_int(keys::weapons_unlocked(this_weapon_no)) : 0;
   shop::set_shown(locked_obj, owned == 0);
 }

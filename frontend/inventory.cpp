@@ -5,9 +5,20 @@
 
 #include "engine/core/log.h"
 #include "engine/settings/settings_store.h"
+#include "frontend/names.h"
 #include "frontend/shop_helpers.h"
 
 SL_REGISTER(inventory)
+
+namespace {
+// The upgrade level's key of rifle `n` for the row named `row`.
+sl::BuiltSettingKey<int> row_key(int n, const std::string& row) {
+  if (row == "clipsize") return keys::weapon_clipsize(n);
+  if (row == "damage") return keys::weapon_damage(n);
+  if (row == "zoom") return keys::weapon_zoom(n);
+  return {"weapon_" + std::to_string(n) + "_" + row};  // a row the design does not name keeps its own key
+}
+}  // namespace
 
 void inventory::reflect(sl::TypeBuilder<inventory>& t) {
   t.field("inventory_name", &inventory::inventory_name);
@@ -28,7 +39,7 @@ void inventory::reflect(sl::TypeBuilder<inventory>& t) {
 }
 
 void inventory::awake() {
-  weapon_name = "weapon_" + std::to_string(weapon_number) + "_" + inventory_name;
+  weapon_name = row_key(weapon_number, inventory_name).name;
   if (sl::SettingsStore* store = settings(); store && !store->has_key(weapon_name)) store->set_int(weapon_name, initial_value);
   if (last_level() < final_value)
     sl::log::errorf("upgrade row {}: upgrade_prices has no price past level {} (final_value {}); the row stops there",
@@ -74,19 +85,19 @@ void inventory::upgrade_pressed() {
   if (shop::can_pay(balance, price)) {
     store->set_int(weapon_name, next_invent_no);
     fill_bar();
-    store->set_int("total_coins", balance - price);
+    store->set_int(keys::total_coins, balance - price);
     // The weapon panel's coins; it is hidden while this panel shows, so the displays here refresh too.
     sl::Transform& root = transform().root();
     for (size_t i = 0; i < root.child_count(); ++i)
       if (sl::Transform* c = root.child(i); c && c->object().name() == "Weapon_Selection")
-        world().send_message(c->object(), "show_total_coins");
+        world().send_message(c->object(), msg::show_total_coins);
     shop::refresh_displays(world());
     return;
   }
   if (!not_enough_coinobj) return;
   not_enough_coinobj->set_active(true);
   if (weapon_upgrade) {
-    world().send_message(*not_enough_coinobj, "set_prev_panel", weapon_upgrade.get());
+    world().send_message(*not_enough_coinobj, msg::set_prev_panel, weapon_upgrade.get());
     weapon_upgrade->set_active(false);
   }
 }

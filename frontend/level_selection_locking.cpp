@@ -6,6 +6,7 @@
 #include "engine/ui/graphics.h"
 #include "frontend/main_menu_1.h"
 #include "frontend/menu_common.h"
+#include "frontend/names.h"
 
 SL_REGISTER(level_selection_locking)
 
@@ -26,7 +27,7 @@ int level_selection_locking::open_count(int u, int mission, int made) {
 }
 
 void level_selection_locking::on_enable() {
-  levels_unlocked = settings() ? settings()->get_int("levels_unlocked", 1) : 1;
+  levels_unlocked = settings() ? settings()->get_int(keys::levels_unlocked, 1) : 1;
   if (levels_unlocked < 1) levels_unlocked = 1;
   mission_selected = main_menu_1::mission_no;
   const int a = open_count(levels_unlocked, mission_selected, main_menu_1::levels_made);

@@ -10,6 +10,7 @@
 #include "frontend/GameManager1.h"
 #include "frontend/Language_Changer_Manager.h"
 #include "frontend/menu_common.h"
+#include "frontend/names.h"
 #include "frontend/preloadingscene.h"
 #include "promo/links.h"
 
@@ -85,10 +86,10 @@ void main_menu_1::awake() {
 void main_menu_1::start() {
   sl::SettingsStore* s = settings();
   if (s) {
-    GameManager1::sound_volume = s->get_float("sound_value", 0.5f);
-    GameManager1::music_volume = s->get_float("music_value", 0.5f);
-    if (!s->has_key("levels_unlocked")) s->set_int("levels_unlocked", 1);
-    levels_unlocked = s->get_int("levels_unlocked", 1);
+    GameManager1::sound_volume = s->get_float(keys::sound_value, 0.5f);
+    GameManager1::music_volume = s->get_float(keys::music_value, 0.5f);
+    if (!s->has_key(keys::levels_unlocked)) s->set_int(keys::levels_unlocked, 1);
+    levels_unlocked = s->get_int(keys::levels_unlocked, 1);
   }
   if (GameManager1::make_weapon_selection) {
     GameManager1::make_weapon_selection = false;
@@ -96,11 +97,11 @@ void main_menu_1::start() {
     if (GameManager::level_no > levels_made) GameManager::level_no = levels_made;
     show_only(level_selection_panel);
   } else {
-    const bool home_country = s && s->get_string("which_country") == "Pakistan" && !preloadingscene::ignore_country;
-    if (home_country || (s && s->has_key("language_selected"))) {
+    const bool home_country = s && s->get_string(keys::which_country) == "Pakistan" && !preloadingscene::ignore_country;
+    if (home_country || (s && s->has_key(keys::language_selected))) {
       show_only(main_menu_panel);
     } else {
-      if (s) s->set_int("language_selected", 1);
+      if (s) s->set_int(keys::language_selected, 1);
       show_only(languages_panel);
     }
   }
@@ -135,11 +136,11 @@ void main_menu_1::back_pressed() {
   if (shown(consent_panel)) return close_consent_panel();
   if (shown(share_panel)) return set_active(share_panel, false);
   if (shown(nec_panel)) {
-    world().send_message(*nec_panel, "ok_pressed");
+    world().send_message(*nec_panel, msg::ok_pressed);
     return;
   }
   if (shown(mstore)) {
-    world().send_message(*mstore, "back_pressed");
+    world().send_message(*mstore, msg::back_pressed);
     return;
   }
   if (shown(Weapon_upgarde)) return show_only(Weapon_Selection);
@@ -171,7 +172,7 @@ void main_menu_1::mission_btn_pressed(int mission_no1) {
 void main_menu_1::level_btn_pressed(int level_no_pressed) {
   const int n = level_no_pressed + 20 * mission_no;
   // A locked or not yet made level cannot be started, whatever sent the press.
-  const int open = settings() ? settings()->get_int("levels_unlocked", 1) : 1;
+  const int open = settings() ? settings()->get_int(keys::levels_unlocked, 1) : 1;
   if (level_no_pressed < 1 || n > open || n > levels_made) {
     sl::log::warnf("main menu: level {} is locked", n);
     return LockedButtonPressed();
@@ -188,7 +189,7 @@ void main_menu_1::play_button_level_pressed() {
 }
 
 void main_menu_1::LockedButtonPressed() {
-  if (sl::Camera* cam = sl::Camera::main(world())) world().send_message(cam->object(), "PlayLockSound");
+  if (sl::Camera* cam = sl::Camera::main(world())) world().send_message(cam->object(), msg::PlayLockSound);
 }
 
 void main_menu_1::weapon_btn_presssed() {
@@ -223,7 +224,7 @@ void main_menu_1::language_change() {
 }
 
 void main_menu_1::language_selection_panel(int lang_id) {
-  if (settings()) settings()->set_int("language_selected", lang_id);
+  if (settings()) settings()->set_int(keys::language_selected, lang_id);
   if (Language_Changer_Manager* m = Language_Changer_Manager::Instance()) m->language_has_been_changed();
   set_active(languages_panel, false);
   set_active(main_menu_panel, true);
@@ -237,9 +238,9 @@ void main_menu_1::language_has_been_changed() {
 }
 
 void main_menu_1::exit_rate() {
-  menu_click(world(), "play_click_sound");
+  menu_click(world(), msg::play_click_sound);
   if (sl::Ads* ads = sl::find_ads(world()); ads && ads->is_interstitial_ready()) ads->show_interstitial();
-  const int answer = settings() ? settings()->get_int("yes_no_rate_us", -1) : -1;
+  const int answer = settings() ? settings()->get_int(keys::yes_no_rate_us, -1) : -1;
   if (once || answer != -1) {
     if (answer == 1) set_active(rate_us_panel, true);
     else quit();
@@ -252,11 +253,11 @@ void main_menu_1::exit_rate() {
 void main_menu_1::yes_or_no(int temp) {
   if (temp == 1) {
     set_active(want_to_rate, false);
-    if (settings()) settings()->set_int("yes_no_rate_us", 1);
+    if (settings()) settings()->set_int(keys::yes_no_rate_us, 1);
     set_active(rate_us_panel, true);
   } else if (temp == 0) {
     set_active(want_to_rate, false);
-    if (settings()) settings()->set_int("yes_no_rate_us", 0);
+    if (settings()) settings()->set_int(keys::yes_no_rate_us, 0);
     quit();
   }
 }
@@ -296,10 +297,10 @@ void main_menu_1::quit() {
 void main_menu_1::open_store_panel() {
   if (!mstore) return;
   mstore->set_active(true);
-  sl::SceneObject* store = find_with_tag("store");
+  sl::SceneObject* store = find_with_tag(tags::store);
   for (auto* p : {&main_menu_panel, &setting_menu_panel, &Weapon_Selection, &Weapon_upgarde, &level_selection_panel, &nec_panel})
     if (shown(*p)) {
-      if (store) world().send_message(*store, "set_prev_panel", p->get());
+      if (store) world().send_message(*store, msg::set_prev_panel, p->get());
       (*p)->set_active(false);
     }
   menu_click(world());
@@ -308,10 +309,10 @@ void main_menu_1::open_store_panel() {
 void main_menu_1::open_nec_panel() {
   if (!nec_panel) return;
   nec_panel->set_active(true);
-  sl::SceneObject* nec = find_with_tag("nec");
+  sl::SceneObject* nec = find_with_tag(tags::nec);
   for (auto* p : {&main_menu_panel, &setting_menu_panel, &Weapon_Selection, &Weapon_upgarde, &level_selection_panel, &mstore})
     if (shown(*p)) {
-      if (nec) world().send_message(*nec, "set_prev_panel", p->get());
+      if (nec) world().send_message(*nec, msg::set_prev_panel, p->get());
       (*p)->set_active(false);
     }
   menu_click(world());
@@ -319,7 +320,7 @@ void main_menu_1::open_nec_panel() {
 
 void main_menu_1::close_reward_panel() {
   set_active(reward_panel, false);
-  if (shown(nec_panel)) world().send_message(*nec_panel, "ok_pressed");
+  if (shown(nec_panel)) world().send_message(*nec_panel, msg::ok_pressed);
   menu_click(world());
 }
 
@@ -345,22 +346,22 @@ void main_menu_1::set_player_prefs() {
 }
 
 void main_menu_1::write_defaults(sl::SettingsStore& s) {
-  auto int_if_absent = [&](const char* key, int v) {
+  auto int_if_absent = [&](const sl::SettingKey<int>& key, int v) {
     if (!s.has_key(key)) s.set_int(key, v);
   };
-  auto float_if_absent = [&](const char* key, float v) {
+  auto float_if_absent = [&](const sl::SettingKey<float>& key, float v) {
     if (!s.has_key(key)) s.set_float(key, v);
   };
-  if (!s.has_key("which_country")) s.set_string("which_country", "");
-  int_if_absent("consent_taken_or_not", 1);
-  float_if_absent("fake_loading_time_factor", 6.0f);
-  int_if_absent("total_coins", 10);
-  float_if_absent("sen_value", 0.5f);
-  int_if_absent("air_strike_count", 2);
-  int_if_absent("medic_pack_count", 2);
-  int_if_absent("armour_selected", -1);
-  int_if_absent("armour_equipped", 0);
-  int_if_absent("rate_us_pressed", 0);
-  float_if_absent("music_value", 1.0f);
-  float_if_absent("sound_value", 1.0f);
+  if (!s.has_key(keys::which_country)) s.set_string(keys::which_country, "");
+  int_if_absent(keys::consent_taken_or_not, 1);
+  float_if_absent(keys::fake_loading_time_factor, 6.0f);
+  int_if_absent(keys::total_coins, 10);
+  float_if_absent(keys::sen_value, 0.5f);
+  int_if_absent(keys::air_strike_count, 2);
+  int_if_absent(keys::medic_pack_count, 2);
+  int_if_absent(keys::armour_selected, -1);
+  int_if_absent(keys::armour_equipped, 0);
+  int_if_absent(keys::rate_us_pressed, 0);
+  float_if_absent(keys::music_value, 1.0f);
+  float_if_absent(keys::sound_value, 1.0f);
 }

@@ -38,6 +38,20 @@ inline constexpr sl::Message<std::string> start_loading{"start_loading"};  // th
 inline constexpr sl::Message<> start_loading_loaded{"start_loading_loaded"};  // reload the active scene
 // To the store panels: the panel to go back to.
 inline constexpr sl::Message<sl::SceneObject*> set_prev_panel{"set_prev_panel"};
+inline constexpr sl::Message<> ok_pressed{"ok_pressed"};  // the not-enough-coins notice closes
+inline constexpr sl::Message<> back_pressed{"back_pressed"};
+inline constexpr sl::Message<> show_total_coins{"show_total_coins"};
+inline constexpr sl::Message<> set_game_data_values{"set_game_data_values"};  // the selected rifle changed
+inline constexpr sl::Message<> show{"show"};  // a count display shows its value again
+// To the main camera's click player: a locked level was tapped.
+inline constexpr sl::Message<> PlayLockSound{"PlayLockSound"};
+// To the rocket launcher (tag "gun") after rockets are bought in a mission.
+inline constexpr sl::Message<> update_rocket{"update_rocket"};
+// To the HUD when the item store closes in a mission.
+inline constexpr sl::Message<> ShowIngameObjects{"ShowIngameObjects"};
+inline constexpr sl::Message<> Hide_Banner{"Hide_Banner"};
+// To the banner (tag "custom_banner") when a panel changes.
+inline constexpr sl::Message<> screen_change{"screen_change"};
 // To the mission's music (tag "ingame_music"): 1 = playing, 2 = before the start.
 inline constexpr sl::Message<int> change_music{"change_music"};
 // To the tutorial manager (tag "tut_manager") at the start tap of the first mission.
@@ -50,6 +64,10 @@ inline constexpr sl::Tag interactive_sound{"interactive_sound"};  // the voice a
 inline constexpr sl::Tag ingame_music{"ingame_music"};
 inline constexpr sl::Tag ads_obj{"ads_obj"};  // the cross-promotion catalogue object
 inline constexpr sl::Tag tut_manager{"tut_manager"};
+inline constexpr sl::Tag store{"store"};  // the item store panel
+inline constexpr sl::Tag nec{"nec"};  // the not-enough-coins notice
+inline constexpr sl::Tag gun{"gun"};  // the rocket launcher
+inline constexpr sl::Tag custom_banner{"custom_banner"};
 }  // namespace tags
 
 namespace scenes {

@@ -1,5 +1,7 @@
 #include "frontend/preloadingscene.h"
 
+#include <type_traits>
+
 #include "engine/core/log.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/analytics.h"
@@ -8,6 +10,7 @@
 #include "engine/settings/settings_store.h"
 #include "frontend/GameManager1.h"
 #include "frontend/menu_common.h"
+#include "frontend/names.h"
 
 SL_REGISTER(preloadingscene)
 
@@ -15,13 +18,16 @@ bool preloadingscene::ignore_country = false;
 
 namespace {
 
-void int_if_absent(sl::SettingsStore& s, const char* key, int value) {
+// The defaults take the typed key, so a default of another type does not compile.
+template <class Key>
+  requires std::is_same_v<typename Key::Type, int>
+void int_if_absent(sl::SettingsStore& s, const Key& key, int value) {
   if (!s.has_key(key)) s.set_int(key, value);
 }
-void float_if_absent(sl::SettingsStore& s, const char* key, float value) {
+void float_if_absent(sl::SettingsStore& s, const sl::SettingKey<float>& key, float value) {
   if (!s.has_key(key)) s.set_float(key, value);
 }
-void string_if_absent(sl::SettingsStore& s, const char* key, const char* value) {
+void string_if_absent(sl::SettingsStore& s, const sl::SettingKey<std::string>& key, const char* value) {
   if (!s.has_key(key)) s.set_string(key, value);
 }
 
@@ -73,7 +79,7 @@ void preloadingscene::start() {
   // Consent is asked, never assumed: the player's own answer, once, before ads or analytics start.
   ignore_country = can_ignour_country;
   set_player_prefs();
-  menu_load_ = world().load_scene_async("main_menu");
+  menu_load_ = world().load_scene_async(scenes::main_menu);
   menu_load_->allow_scene_activation = false;
   if (!consent_answered(world())) {
     if (dialog) {
@@ -144,33 +150,30 @@ void preloadingscene::set_player_prefs() {
 }
 
 void preloadingscene::write_defaults(sl::SettingsStore& s, int coins, bool direct_rate_us) {
-  for (int n = 1; n <= 5; ++n) {
-    std::string key = "level_no_" + std::to_string(n) + "_fail_count";
-    int_if_absent(s, key.c_str(), 1);
-  }
-  int_if_absent(s, "is_tut_running", 1);
+  for (int n = 1; n <= 5; ++n) int_if_absent(s, keys::level_fail_count(n), 1);
+  int_if_absent(s, keys::is_tut_running, 1);
   // The two ad-network counters are named after networks the game does not have yet.
-  int_if_absent(s, "Home_ad_count", 1);
-  int_if_absent(s, "Reward_ad_count", 1);
-  int_if_absent(s, "level_start_count", 1);
-  int_if_absent(s, "consent", -1);
-  string_if_absent(s, "which_country", "");
-  float_if_absent(s, "fake_loading_time_factor", 6.0f);
-  int_if_absent(s, "total_coins", coins);
-  float_if_absent(s, "level_end_total_fps", 60.0f);
-  float_if_absent(s, "sen_value", 0.5f);
-  int_if_absent(s, "air_strike_count", 2);
-  int_if_absent(s, "medic_pack_count", 3);
-  int_if_absent(s, "yes_no_rate_us", direct_rate_us ? 1 : -1);
-  if (!s.has_key("sound_value")) {
-    s.set_float("sound_value", 0.5f);
+  int_if_absent(s, keys::Home_ad_count, 1);
+  int_if_absent(s, keys::Reward_ad_count, 1);
+  int_if_absent(s, keys::level_start_count, 1);
+  int_if_absent(s, keys::consent, -1);
+  string_if_absent(s, keys::which_country, "");
+  float_if_absent(s, keys::fake_loading_time_factor, 6.0f);
+  int_if_absent(s, keys::total_coins, coins);
+  float_if_absent(s, keys::level_end_total_fps, 60.0f);
+  float_if_absent(s, keys::sen_value, 0.5f);
+  int_if_absent(s, keys::air_strike_count, 2);
+  int_if_absent(s, keys::medic_pack_count, 3);
+  int_if_absent(s, keys::yes_no_rate_us, direct_rate_us ? 1 : -1);
+  if (!s.has_key(keys::sound_value)) {
+    s.set_float(keys::sound_value, 0.5f);
     GameManager1::sound_volume = 0.5f;
   }
-  if (!s.has_key("music_value")) {
-    s.set_float("music_value", 0.5f);
+  if (!s.has_key(keys::music_value)) {
+    s.set_float(keys::music_value, 0.5f);
     GameManager1::music_volume = 0.5f;
   }
-  int_if_absent(s, "grenade_count", 2);
-  int_if_absent(s, "tut", 0);
-  int_if_absent(s, "rate_us_pressed", 0);
+  int_if_absent(s, keys::grenade_count, 2);
+  int_if_absent(s, keys::tut, 0);
+  int_if_absent(s, keys::rate_us_pressed, 0);
 }

@@ -3,6 +3,7 @@
 #include "engine/settings/settings_store.h"
 #include "frontend/Language_Changer_Manager.h"
 #include "frontend/menu_common.h"
+#include "frontend/names.h"
 #include "promo/links.h"
 
 SL_REGISTER(rate_us_check)
@@ -21,7 +22,7 @@ void rate_us_check::on_enable() {
 }
 
 void rate_us_check::Do_Rate_Us_Things() {
-  const bool rate = !settings() || settings()->get_int("yes_no_rate_us", -1) != 0;
+  const bool rate = !settings() || settings()->get_int(keys::yes_no_rate_us, -1) != 0;
   std::string label = rate ? "RATE US" : "MORE GAMES";
   if (!rate && icon && more_Games) icon->sprite = more_Games;
   if (Language_Changer_Manager* m = Language_Changer_Manager::Instance()) {
@@ -32,7 +33,7 @@ void rate_us_check::Do_Rate_Us_Things() {
 }
 
 void rate_us_check::call_listner() {
-  const bool rate = !settings() || settings()->get_int("yes_no_rate_us", -1) != 0;
+  const bool rate = !settings() || settings()->get_int(keys::yes_no_rate_us, -1) != 0;
   links::open_link(world(), rate ? links::rate_us_link : links::more_games_link);
   menu_click(world());
 }

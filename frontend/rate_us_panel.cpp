@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/menu_common.h"
+#include "frontend/names.h"
 #include "promo/links.h"
 
 SL_REGISTER(rate_us_panel)
@@ -17,19 +18,19 @@ void rate_us_panel::reflect(sl::TypeBuilder<rate_us_panel>& t) {
 
 void rate_us_panel::rate_us_pressed() {
   links::open_link(world(), links::rate_us_link);
-  menu_click(world(), "play_click_sound");
+  menu_click(world(), msg::play_click_sound);
 }
 
 void rate_us_panel::rate_us_ingame_pressed() {
   links::open_link(world(), links::rate_us_link);
-  if (settings()) settings()->set_int("rate_us_pressed", 1);
+  if (settings()) settings()->set_int(keys::rate_us_pressed, 1);
   object().set_active(false);
-  menu_click(world(), "play_click_sound");
+  menu_click(world(), msg::play_click_sound);
 }
 
 void rate_us_panel::close_ingame_pressed() {
   object().set_active(false);
-  menu_click(world(), "play_click_sound");
+  menu_click(world(), msg::play_click_sound);
 }
 
 void rate_us_panel::close_main_menu_pressed() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/settings/settings_store.h"
+#include "frontend/names.h"
 #include "mission/AMBGameController.h"
 
 SL_REGISTER(sensitivity_value)
@@ -19,8 +20,8 @@ void sensitivity_value::start() { set_value(); }
 void sensitivity_value::set_value() {
   sl::SettingsStore* s = settings();
   float v = 0.5f;
-  if (s && s->has_key("sen_value")) v = s->get_float("sen_value", 0.5f) * 0.5f;
-  else if (s) s->set_float("sen_value", 0.5f);
+  if (s && s->has_key(keys::sen_value)) v = s->get_float(keys::sen_value, 0.5f) * 0.5f;
+  else if (s) s->set_float(keys::sen_value, 0.5f);
   // Without notifying: the slider's own change event would save the shown value again.
   if (sen_slider) sen_slider->set_value_without_notify(v);
   Ambush::AMBGameController::sensitivity = v;
@@ -28,6 +29,6 @@ void sensitivity_value::set_value() {
 
 void sensitivity_value::on_slider_change() {
   if (!sen_slider) return;
-  if (sl::SettingsStore* s = settings()) s->set_float("sen_value", std::clamp(sen_slider->value() * 2.0f, 0.1f, 2.0f));
+  if (sl::SettingsStore* s = settings()) s->set_float(keys::sen_value, std::clamp(sen_slider->value() * 2.0f, 0.1f, 2.0f));
   set_value();
 }

@@ -9,11 +9,12 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/settings/settings_store.h"
+#include "frontend/names.h"
 
 namespace shop {
 
 inline void click(sl::World& world) {
-  if (sl::Camera* cam = sl::Camera::main(world)) world.send_message(cam->object(), "Click");
+  if (sl::Camera* cam = sl::Camera::main(world)) world.send_message(cam->object(), msg::Click);
 }
 
 inline void set_shown(const sl::Ref<sl::SceneObject>& o, bool on) {
@@ -22,10 +23,10 @@ inline void set_shown(const sl::Ref<sl::SceneObject>& o, bool on) {
 
 // The banner follows screen changes; no banner is fine.
 inline void screen_change(sl::World& world) {
-  if (sl::SceneObject* banner = world.find_with_tag("custom_banner")) world.send_message(*banner, "screen_change");
+  if (sl::SceneObject* banner = world.find_with_tag(tags::custom_banner)) world.send_message(*banner, msg::screen_change);
 }
 
-inline int coins(const sl::SettingsStore* store) { return store ? store->get_int("total_coins", 0) : 0; }
+inline int coins(const sl::SettingsStore* store) { return store ? store->get_int(keys::total_coins, 0) : 0; }
 
 // A purchase goes through when it is free or the balance covers it; a negative or broken
 // balance never buys anything that costs.

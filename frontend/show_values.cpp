@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/settings/settings_store.h"
+#include "frontend/names.h"
 #include "frontend/shop_helpers.h"
 
 SL_REGISTER(show_values)
@@ -25,24 +26,24 @@ void show_values::awake() { read_counts(); }
 void show_values::read_counts() {
   sl::SettingsStore* store = settings();
   if (!store) return;
-  coins_count = store->get_int("total_coins");
-  medic = store->get_int("medic_pack_count");
-  airstrike = store->get_int("air_strike_count");
-  autoshoot = store->get_int("autoshoot_count");
+  coins_count = store->get_int(keys::total_coins);
+  medic = store->get_int(keys::medic_pack_count);
+  airstrike = store->get_int(keys::air_strike_count);
+  autoshoot = store->get_int(keys::autoshoot_count);
 }
 
 void show_values::show() {
   sl::SettingsStore* store = settings();
-  auto value = [&](const char* key) { return store ? store->get_int(key) : 0; };
+  auto value = [&](const sl::SettingKey<int>& key) { return store ? store->get_int(key) : 0; };
   int shown = 0;
   switch (kind) {
-    case value_type::coins: shown = coins_count = value("total_coins"); break;
+    case value_type::coins: shown = coins_count = value(keys::total_coins); break;
     case value_type::stars: shown = total_str; break;
-    case value_type::medic: shown = medic = value("medic_pack_count"); break;
-    case value_type::airstrike: shown = airstrike = value("air_strike_count"); break;
-    case value_type::autoshoot: shown = autoshoot = value("autoshoot_count"); break;
+    case value_type::medic: shown = medic = value(keys::medic_pack_count); break;
+    case value_type::airstrike: shown = airstrike = value(keys::air_strike_count); break;
+    case value_type::autoshoot: shown = autoshoot = value(keys::autoshoot_count); break;
     // The store sells rockets too, and their pack count needs a display of its own.
-    case value_type::rockets: shown = value("rocket_count"); break;
+    case value_type::rockets: shown = value(keys::rocket_count); break;
     default: sl::log::warning("select your type"); return;
   }
   if (text) text->text = std::to_string(shown);

@@ -6,6 +6,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/reflect.h"
 #include "engine/ui/graphics.h"
+#include "frontend/names.h"
 
 class sprite_switch : public sl::Behaviour {
   SL_COMPONENT(sprite_switch, sl::Behaviour)
@@ -28,7 +29,7 @@ class sprite_switch : public sl::Behaviour {
   bool is_on() const;
 
  private:
-  const char* key() const { return is_music ? "Music" : "Sound"; }
+  sl::SettingKey<std::string> key() const { return is_music ? keys::Music : keys::Sound; }
   void toggle();
   void show();
 };

@@ -4,8 +4,10 @@
 #include "engine/core/log.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/InGameGUI.h"
+#include "frontend/names.h"
 #include "frontend/purchase_meta.h"
 #include "frontend/shop_helpers.h"
+#include "mission/names.h"
 
 SL_REGISTER(store_selection)
 
@@ -33,7 +35,7 @@ void store_selection::reflect(sl::TypeBuilder<store_selection>& t) {
 }
 
 void store_selection::start() {
-  is_game_play = find_with_tag("Player") != nullptr;
+  is_game_play = find_with_tag(tags::Player) != nullptr;
   get_count_of_items();
   if (is_game_play) world().clock().request(sl::ClockRequest::store, 0);
 }
@@ -48,24 +50,24 @@ void store_selection::on_disable() { world().clock().release(sl::ClockRequest::s
 
 void store_selection::get_count_of_items() {
   if (sl::SettingsStore* store = settings()) {
-    total_coins = store->get_int("total_coins");
-    total_medi_pack = store->get_int("medic_pack_count");
-    total_air_strike_pack = store->get_int("air_strike_count");
-    total_autoshoot_pack = store->get_int("autoshoot_count");
-    total_rocket_pack = store->get_int("rocket_count");
+    total_coins = store->get_int(keys::total_coins);
+    total_medi_pack = store->get_int(keys::medic_pack_count);
+    total_air_strike_pack = store->get_int(keys::air_strike_count);
+    total_autoshoot_pack = store->get_int(keys::autoshoot_count);
+    total_rocket_pack = store->get_int(keys::rocket_count);
     // The mission's item counts: no item controller keeps them yet, so the HUD hears the new
     // counts directly and its item buttons use what was just bought.
     if (is_game_play)
-      if (sl::SceneObject* gui = find_with_tag("ingamegui"))
+      if (sl::SceneObject* gui = find_with_tag(tags::ingamegui))
         if (InGameGUI* hud = gui->get_component<InGameGUI>())
-          hud->set_items_gui_values(total_air_strike_pack, total_medi_pack, store->get_int("shield_count"), total_autoshoot_pack);
+          hud->set_items_gui_values(total_air_strike_pack, total_medi_pack, store->get_int(keys::shield_count), total_autoshoot_pack);
   }
   show_values_function();
 }
 
 void store_selection::show_values_function() { shop::refresh_displays(world()); }
 
-bool store_selection::purchase(sl::SceneObject* item, const char* key, int& mirror) {
+bool store_selection::purchase(sl::SceneObject* item, const sl::SettingKey<int>& key, int& mirror) {
   shop::click(world());
   sl::SettingsStore* store = settings();
   purchase_meta* pack = item ? item->get_component<purchase_meta>() : nullptr;
@@ -78,29 +80,29 @@ bool store_selection::purchase(sl::SceneObject* item, const char* key, int& mirr
     return false;
   }
   if (!store) return false;
-  total_coins = store->get_int("total_coins");
+  total_coins = store->get_int(keys::total_coins);
   if (!shop::can_pay(total_coins, pack->price)) {
     if (nec_panel) {
       nec_panel->set_active(true);
-      world().send_message(*nec_panel, "set_prev_panel", &object());
+      world().send_message(*nec_panel, msg::set_prev_panel, &object());
     }
     return false;
   }
   total_coins -= pack->price;
-  store->set_int("total_coins", total_coins);
+  store->set_int(keys::total_coins, total_coins);
   mirror = shop::add_clamped(store->get_int(key), pack->number_of_items);
   store->set_int(key, mirror);
   get_count_of_items();
   return true;
 }
 
-void store_selection::buy_medic_pack(sl::SceneObject* item) { purchase(item, "medic_pack_count", total_medi_pack); }
-void store_selection::buy_air_strike_pack(sl::SceneObject* item) { purchase(item, "air_strike_count", total_air_strike_pack); }
-void store_selection::buy_auto_shoot(sl::SceneObject* item) { purchase(item, "autoshoot_count", total_autoshoot_pack); }
+void store_selection::buy_medic_pack(sl::SceneObject* item) { purchase(item, keys::medic_pack_count, total_medi_pack); }
+void store_selection::buy_air_strike_pack(sl::SceneObject* item) { purchase(item, keys::air_strike_count, total_air_strike_pack); }
+void store_selection::buy_auto_shoot(sl::SceneObject* item) { purchase(item, keys::autoshoot_count, total_autoshoot_pack); }
 
 void store_selection::buy_rocket_pack(sl::SceneObject* item) {
-  if (!purchase(item, "rocket_count", total_rocket_pack) || !is_game_play) return;
-  if (sl::SceneObject* gun = find_with_tag("gun")) world().send_message(*gun, "update_rocket");
+  if (!purchase(item, keys::rocket_count, total_rocket_pack) || !is_game_play) return;
+  if (sl::SceneObject* gun = find_with_tag(tags::gun)) world().send_message(*gun, msg::update_rocket);
 }
 
 void store_selection::back_pressed() {
@@ -113,9 +115,9 @@ void store_selection::back_pressed() {
   prev_panel->set_active(true);
   object().set_active(false);
   if (!is_game_play) return;
-  if (sl::SceneObject* hud = find_with_tag("ingamegui")) {
-    world().send_message(*hud, "ShowIngameObjects");
-    world().send_message(*hud, "Hide_Banner");
+  if (sl::SceneObject* hud = find_with_tag(tags::ingamegui)) {
+    world().send_message(*hud, msg::ShowIngameObjects);
+    world().send_message(*hud, msg::Hide_Banner);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/reflect.h"
+#include "engine/settings/setting_key.h"
 
 class store_selection : public sl::Behaviour {
   SL_COMPONENT(store_selection, sl::Behaviour)
@@ -42,5 +43,5 @@ class store_selection : public sl::Behaviour {
 
  private:
   // Returns whether the pack was bought.
-  bool purchase(sl::SceneObject* item, const char* key, int& mirror);
+  bool purchase(sl::SceneObject* item, const sl::SettingKey<int>& key, int& mirror);
 };

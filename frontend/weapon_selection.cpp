@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/game_data.h"
+#include "frontend/names.h"
 #include "frontend/shop_helpers.h"
 
 SL_REGISTER(weapon_selection)
@@ -48,7 +49,7 @@ void weapon_selection::on_enable() {
 bool weapon_selection::owns(int no) const {
   if (!is_rifle(no)) return false;
   sl::SettingsStore* store = settings();
-  const std::string key = "weapons_unlocked_" + std::to_string(no);
+  const auto key = keys::weapons_unlocked(no);
   if (!store || !store->has_key(key)) return no == 1;
   return store->get_int(key) != 0;
 }
@@ -120,7 +121,6 @@ void weapon_selection::buy_weapon() {
   if (!is_rifle(no)) return;
   sl::SettingsStore* store = settings();
   if (!store) return;
-  const std::string key = "weapons_unlocked_" + std::to_string(no);
   if (owns(no)) {
     // Already paid for: buying again only equips it.
     game_data::Instance(world())->set_ist_weapon_no(no);
@@ -136,11 +136,11 @@ void weapon_selection::buy_weapon() {
   }
   const int balance = shop::coins(store);
   if (shop::can_pay(balance, price)) {
-    store->set_int(key, 1);
+    store->set_int(keys::weapons_unlocked(no), 1);
     game_data::Instance(world())->set_ist_weapon_no(no);
     disable_all();
     activate_weapon();
-    store->set_int("total_coins", balance - price);
+    store->set_int(keys::total_coins, balance - price);
     show_total_coins();
     set_game_data_values();
     return;
@@ -148,7 +148,7 @@ void weapon_selection::buy_weapon() {
   if (!not_enough_coinobj) return;
   not_enough_coinobj->set_active(true);
   sl::SceneObject& panel = weapon_panel ? *weapon_panel : object();
-  world().send_message(*not_enough_coinobj, "set_prev_panel", &panel);
+  world().send_message(*not_enough_coinobj, msg::set_prev_panel, &panel);
   panel.set_active(false);
 }
 
@@ -162,7 +162,7 @@ void weapon_selection::next_pressed() {
   }
   object().set_active(false);
   loading_panel->set_active(true);
-  world().send_message(*loading_panel, "start_loading", std::string("1"), sl::Receiver::required);
+  world().send_message(*loading_panel, msg::start_loading, std::string(scenes::gameplay), sl::Receiver::required);
 }
 
 void weapon_selection::back_pressed() {

@@ -8,6 +8,7 @@
 #include "actors/GameManager.h"
 #include "actors/enemy_attacking_1.h"
 #include "actors/enemy_damage.h"
+#include "actors/names.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/physics/physics.h"
@@ -56,7 +57,7 @@ sl::SceneObject* head_of(enemy_damage& soldier) {
   if (auto* attack = soldier.object().get_component<enemy_attacking_1>())
     if (attack->head_obj) return attack->head_obj.get();
   for (auto* c : soldier.object().get_components_in_children<sl::Collider>())
-    if (c->object().tag() == "head") return &c->object();
+    if (c->object().compare_tag(tags::head)) return &c->object();
   return nullptr;
 }
 
@@ -391,7 +392,7 @@ bool Bot::play(sl::World& world) {
   }
   auto hit = physics->raycast(ray.origin, ray.direction, weapon->hitRange, sl::Physics::k_default_mask);
   const bool on_target = hit && hit->object && root_of(*hit->object) == &target->object();
-  const bool on_head = on_target && hit->object->tag() == "head";
+  const bool on_head = on_target && hit->object->compare_tag(tags::head);
   if (kind == Shot::head && !running && !on_head) return false;
   if (kind == Shot::body && (!on_target || on_head)) return false;
   if (kind == Shot::miss && on_target) return false;

@@ -39,6 +39,10 @@ const std::map<std::string, std::string> k_unreceived = {
     {"SetHitter", "framework hittables (AMBHittable) are not built yet"},
     {"custom_start", "the tutorial manager is not built yet; the starter logs its absence"},
     {"back_to_orignal", "the night-vision material switch is not built yet; no receiver is required"},
+    {"update_rocket", "the rocket launcher is not built yet"},
+    {"ShowIngameObjects", "the HUD's item-store return is not built yet"},
+    {"Hide_Banner", "the banner is not built yet"},
+    {"screen_change", "the banner is not built yet"},
 };
 
 // Declared keys that nothing in the game writes.
@@ -47,11 +51,10 @@ const std::map<std::string, std::string> k_unwritten = {
     {"Sound", "design: only read, by the on/off icon switch"},
     {"HighScore", "design: only read, by the mission controller"},
     {"Tutorials", "design: only read, by the helicopter"},
-    {"weapons_unlocked", "the rifle cards and the rifle purchase are being built"},
-    {"weapon_clipsize", "the upgrade rows are being built"},
-    {"weapon_damage", "the upgrade rows are being built"},
-    {"weapon_zoom", "the upgrade rows are being built"},
-    {"rocket_count", "the item store is being built"},
+    {"weapon_clipsize", "written by the upgrade rows through their weapon_name field, which this scan cannot follow"},
+    {"weapon_damage", "written by the upgrade rows through their weapon_name field, which this scan cannot follow"},
+    {"weapon_zoom", "written by the upgrade rows through their weapon_name field, which this scan cannot follow"},
+    {"rocket_count", "written by the item store's purchase through its key parameter, which this scan cannot follow"},
     {"autoshoot_count", "the mission item controller is not built yet"},
     {"shield_count", "the mission item controller is not built yet"},
     {"saved_missiles", "the wave spawner and the HUD's check_for_rockets are not built yet"},
@@ -66,6 +69,8 @@ const std::map<std::string, std::string> k_uncarried = {
     {"Enemy", "vehicles and framework enemies are not built yet"},
     {"ads_obj", "the cross-promotion catalogue object is not built yet"},
     {"tut_manager", "the tutorial manager is not built yet; the starter logs its absence"},
+    {"gun", "the rocket launcher is not built yet"},
+    {"custom_banner", "the banner is not built yet"},
 };
 
 // Declared scenes with no scene file yet.
