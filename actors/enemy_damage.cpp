@@ -19,6 +19,9 @@ sl::Ref<Ambush::AMBGameController> enemy_damage::gameController;
 namespace {
 constexpr float k_explosion_damage = 1000;
 constexpr float k_destroy_after = 5;  // seconds from the killing hit to the body's removal
+// Newton-seconds a killing round gives the struck limb: enough to tip the body over at once,
+// not so much that a 4 kg head flies off.
+constexpr float k_round_impulse = 18;
 }  // namespace
 
 void enemy_damage::reflect(sl::TypeBuilder<enemy_damage>& t) {
@@ -91,8 +94,10 @@ bool enemy_damage::answer_hit(Ambush::HitEvent& hit) {
   Ambush::AMBGameController* gc = hit.controller ? hit.controller.get() : controller(world());
   if (!gc) {
     struck_at_ = hit.point;
+    struck_by_ = &hit;
     damage_is(hit.damage);
     struck_at_.reset();
+    struck_by_ = nullptr;
     return true;
   }
   // Soldiers of a waypoint the player has not reached yet cannot be hurt (the hit still counts
@@ -100,8 +105,10 @@ bool enemy_damage::answer_hit(Ambush::HitEvent& hit) {
   sl::SceneObject* home = my_waypoint ? my_waypoint.get() : gc->waypoint_listing(object());
   if (!gc->isCutSceneLevel && !gc->waypoint_reached_before(home)) return true;
   struck_at_ = hit.point;
+  struck_by_ = &hit;
   gc->GiveEnemyDamage(&object());
   struck_at_.reset();
+  struck_by_ = nullptr;
   if (hit.head && hit.collider) {
     hit.collider->set_tag(sl::k_untagged);  // the same head never scores twice
     InGameGUI* gui = gc->ingamegui_obj ? gc->ingamegui_obj->get_component<InGameGUI>() : nullptr;
@@ -132,9 +139,29 @@ void enemy_damage::damage_is(float amount) {
   whole = std::fmax(std::fmin(whole, 1e9), -1e9);
   health_value = int(std::fmax(std::fmin(double(health_value) - whole, 1e9), -1e9));
   if (blood_prefab) instantiate(*blood_prefab, struck_at_.value_or(transform().position()), sl::quat_identity());
-  if (health_value > 0) return;
+  if (health_value > 0) {
+    if (animator) animator->set_trigger(anim_params::soldier_hit);
+    return;
+  }
   is_dead = true;
   died_actions();
+  if (struck_by_) push_struck_body(*struck_by_);
+}
+
+void enemy_damage::push_struck_body(const Ambush::HitEvent& hit) {
+  sl::Rigidbody* body = nullptr;
+  for (sl::SceneObject* o = hit.collider.get(); o && !body; o = o->transform().parent() ? &o->transform().parent()->object() : nullptr) {
+    body = o->get_component<sl::Rigidbody>();
+    if (o == &object()) break;
+  }
+  if (!body || body->is_kinematic) return;
+  // Into the surface the round struck; a hit without a normal pushes the way the soldier faces away.
+  sl::Vec3 along = glm::length(hit.normal) > 1e-4f ? -glm::normalize(hit.normal) : -transform().forward();
+  const sl::Vec3 impulse = along * k_round_impulse;
+  body->add_force(impulse, sl::ForceMode::impulse);
+  // Struck off the body's centre, the limb also turns.
+  const sl::Vec3 arm = hit.point - body->transform().position();
+  body->add_torque(glm::cross(arm, impulse), sl::ForceMode::impulse);
 }
 
 void enemy_damage::died_actions() {

@@ -7,7 +7,8 @@
 //     a child (the first one found below the root is used);
 //   - a child collider tagged "head" for head shots, besides the body colliders;
 //   - ragdoll limbs: Rigidbody children (optionally listed by a Ragdoll on the root); they are
-//     held kinematic while the soldier lives and fall when it dies;
+//     held kinematic while the soldier lives and fall on the frame of the killing hit, the struck
+//     limb pushed by the round;
 //   - blood_prefab: template cloned where a round struck (at the feet for other damage);
 //     explosion_prefeb: cloned at the feet by an air strike; both should remove themselves
 //     (destroy_after);
@@ -72,6 +73,10 @@ class enemy_damage : public sl::Behaviour, public Ambush::HitAnswer {
  private:
   void find_my_waypoint();
   void glow();
+  // Pushes the killing round's impulse into the struck bone's body (or the nearest one above it).
+  void push_struck_body(const Ambush::HitEvent& hit);
   // Where the round now being applied struck; the blood goes there instead of to the feet.
   std::optional<sl::Vec3> struck_at_;
+  // The round now being applied, for the ragdoll's push when it kills.
+  const Ambush::HitEvent* struck_by_ = nullptr;
 };

@@ -36,3 +36,8 @@ inline constexpr sl::Tag dead_soldier{"dead_soldier"};  // a soldier once dead
 inline constexpr sl::Tag Enemy{"Enemy"};  // vehicles and framework enemies
 inline constexpr sl::Tag head{"head"};  // head hit shapes
 }  // namespace tags
+
+namespace anim_params {
+// The soldier animator's trigger for the flinch of a round that did not kill.
+inline constexpr const char* soldier_hit = "hit";
+}  // namespace anim_params

@@ -9,6 +9,8 @@
 #include "actors/enemy_damage.h"
 #include "actors/names.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "frontend/tutorials.h"
 #include "mission/AMBGameController.h"
@@ -16,6 +18,7 @@
 #include "mission/AMBPlayer.h"
 #include "mission/AMBWaypointArrow.h"
 #include "mission/AMBWeapon.h"
+#include "mission/hit_marker.h"
 #include "mission/names.h"
 
 namespace Ambush {
@@ -44,12 +47,14 @@ void RifleShot::fire(AMBPlayer* player) {
 
     auto* physics = c_.world().service<sl::Physics>();
     sl::Camera* cam = c_.scopeCamera.get();
+    std::vector<sl::Vec3> struck;
     for (int pellet = 0; pellet < weapon->pelletsPerShot && physics && cam; ++pellet) {
       const sl::Vec2 centre{float(int(cam->pixel_width()) / 2) + cam->pixel_x(), float(int(cam->pixel_height()) / 2) + cam->pixel_y()};
       const sl::Ray ray = cam->screen_point_to_ray(centre);
       const float range = weapon->projectile ? 10000.0f : weapon->hitRange;
       const auto hit = physics->raycast(ray.origin, ray.direction, range, sl::Physics::k_default_mask);
       if (!hit || !hit->object) continue;
+      struck.push_back(hit->point);
       GameManager::total_bullets_fired += 1;
       if (!weapon->projectile) {
         // Later: framework hittables (`AMBHittable`) hear "HitObject" and "SetHitter" here.
@@ -62,6 +67,8 @@ void RifleShot::fire(AMBPlayer* player) {
         resolve(*hit, player);
       }
     }
+
+    effects(struck);
 
     float scale_x = 1, scale_y = 1;
     if (c_.gameCanvas) {
@@ -120,7 +127,41 @@ void RifleShot::resolve(const sl::RaycastHit& hit, AMBPlayer* shooter) {
 
   // Whatever was struck answers for itself: soldiers, scenery, and later barrels and civilians.
   HitEvent event = hit_event(hit, shooter);
-  deliver_hit(event);
+  sl::SceneObject* taker = deliver_hit(event);
+  if (taker && taker->get_component<enemy_damage>()) {
+    if (sl::SceneObject* marker = c_.world().find_with_tag(tags::hit_marker))
+      if (auto* m = marker->get_component<hit_marker>()) m->show();
+  }
+}
+
+void RifleShot::effects(const std::vector<sl::Vec3>& struck) {
+  sl::Camera* cam = c_.scopeCamera.get();
+  if (!cam) return;
+  sl::World& w = c_.world();
+  const sl::Transform& eye = cam->transform();
+  const sl::Vec3 fwd = eye.forward(), up = eye.up(), right = eye.right();
+  // Where the rifle's muzzle is, a metre ahead of the eye and just under the scope.
+  const sl::Vec3 muzzle = eye.position() + fwd * 1.0f - up * 0.12f + right * 0.04f;
+  const sl::Quat facing = sl::look_rotation(fwd, up);
+  if (sl::SceneObject* flash = w.load_template(fx_templates::muzzle_flash)) w.instantiate(*flash, muzzle, facing);
+  if (sl::SceneObject* casing = w.load_template(fx_templates::shell_casing)) {
+    if (sl::SceneObject* c = w.instantiate(*casing, eye.position() + right * 0.16f - up * 0.14f + fwd * 0.35f, facing))
+      if (auto* body = c->get_component<sl::Rigidbody>()) body->add_force(right * 1.6f + up * 1.2f, sl::ForceMode::velocity_change);
+  }
+  sl::SceneObject* tracer = w.load_template(fx_templates::tracer);
+  if (!tracer) return;
+  for (const sl::Vec3& to : struck) {
+    // The streak starts a few metres out, so it crosses the lens instead of filling it.
+    const sl::Vec3 along = to - muzzle;
+    const float length = glm::length(along);
+    if (length < 4.0f) continue;
+    const sl::Vec3 dir = along / length;
+    if (sl::SceneObject* t = w.instantiate(*tracer, muzzle + dir * 3.0f, sl::look_rotation(dir, up))) {
+      sl::Vec3 scale = t->transform().local_scale();
+      scale.z = length - 3.0f;
+      t->transform().set_local_scale(scale);
+    }
+  }
 }
 
 void RifleShot::pick_up(AMBPlayer* player) {

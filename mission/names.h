@@ -22,4 +22,12 @@ inline constexpr sl::Message<> back_to_orignal{"back_to_orignal"};
 
 namespace tags {
 inline constexpr sl::Tag Player{"Player"};  // the player rig
+inline constexpr sl::Tag hit_marker{"hit_marker"};  // the HUD's hit marker
 }  // namespace tags
+
+namespace fx_templates {
+// The shot's effects, cloned where a round leaves and lands; each removes itself (destroy_after).
+inline constexpr const char* muzzle_flash = "muzzle_flash";
+inline constexpr const char* tracer = "tracer";
+inline constexpr const char* shell_casing = "shell_casing";
+}  // namespace fx_templates

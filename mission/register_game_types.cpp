@@ -7,6 +7,7 @@
 #include "actors/destroy_after.h"
 #include "actors/enemy_attacking_1.h"
 #include "actors/enemy_damage.h"
+#include "actors/head_aim.h"
 #include "demo/sandbox_spinner.h"
 #include "demo/sandbox_walker.h"
 #include "engine/core/log.h"
@@ -60,7 +61,9 @@
 #include "frontend/slider_sound.h"
 #include "frontend/tutorials.h"
 #include "mission/AMBGameController.h"
+#include "mission/AMBBulletHole.h"
 #include "mission/AMBPickup.h"
+#include "mission/hit_marker.h"
 #include "mission/AMBPlayer.h"
 #include "mission/AMBWaypoint.h"
 #include "mission/AMBWaypointArrow.h"
@@ -74,7 +77,9 @@
 void register_game_types() {
   // mission/
   sl::register_type<Ambush::AMBGameController>();
+  sl::register_type<Ambush::AMBBulletHole>();
   sl::register_type<Ambush::AMBPickup>();
+  sl::register_type<Ambush::hit_marker>();
   sl::register_type<Ambush::AMBPlayer>();
   sl::register_type<Ambush::AMBWaypoint>();
   sl::register_type<Ambush::AMBWaypointArrow>();
@@ -90,6 +95,7 @@ void register_game_types() {
   sl::register_type<destroy_after>();
   sl::register_type<enemy_attacking_1>();
   sl::register_type<enemy_damage>();
+  sl::register_type<head_aim>();
   // frontend/
   sl::register_type<Ads_Count_Analytics>();
   sl::register_type<AudioPause>();

@@ -55,6 +55,8 @@ MATERIALS = {
     "gun": "#222222", "boots": "#2b2620",
     "arrow": {"shader": "unlit", "color": "#ffcf33"},
     "bullet_hole": {"shader": "unlit", "color": "#141210"},
+    # The muzzle flash by its picture alone: an emission colour would light the whole quad.
+    "fx_flash": {"shader": "additive", "color": "#ffd890", "texture": "fx_muzzle_flash"},
     # The harbour's water under a dusk sky: dark, a little blue.
     "water_dusk": {"shader": "lit", "color": "#34506e"},
 }
@@ -105,50 +107,82 @@ def button(name, anchor, pos, size, label, clicks, color="#2d6cdf", active=True,
 # ---------------------------------------------------------------- soldier templates
 
 
-def limb(name, pos, collider, mass, mesh_obj, children=(), tag=None, rot=(0, 0, 0)):
-    o = {"name": name, "position": list(pos), "rotation": list(rot),
-         "components": [collider, {"type": "Rigidbody", "fields": {"mass": mass, "is_kinematic": True}}],
-         "children": [mesh_obj, *children]}
-    if tag:
-        o["tag"] = tag
-    return o
+# The humanoid skeleton of content/models (docs/art.md): (bone, parent, rest offset). Every rest
+# rotation is the identity, so bone axes are the body's axes.
+BONES = [
+    ("Hips", None, (0, 0.98, 0)), ("Spine", "Hips", (0, 0.12, 0)), ("Chest", "Spine", (0, 0.20, 0)),
+    ("Neck", "Chest", (0, 0.22, 0)), ("Head", "Neck", (0, 0.10, 0)),
+    ("UpperArmL", "Chest", (-0.22, 0.17, 0)), ("LowerArmL", "UpperArmL", (0, -0.27, 0)), ("HandL", "LowerArmL", (0, -0.25, 0)),
+    ("UpperArmR", "Chest", (0.22, 0.17, 0)), ("LowerArmR", "UpperArmR", (0, -0.27, 0)), ("HandR", "LowerArmR", (0, -0.25, 0)),
+    ("UpperLegL", "Hips", (-0.10, -0.05, 0)), ("LowerLegL", "UpperLegL", (0, -0.43, 0)), ("FootL", "LowerLegL", (0, -0.41, 0)),
+    ("UpperLegR", "Hips", (0.10, -0.05, 0)), ("LowerLegR", "UpperLegR", (0, -0.43, 0)), ("FootR", "LowerLegR", (0, -0.41, 0)),
+]
+
+HEAD_CENTRE = (0, 0.11, 0)  # the head sphere's centre on the Head bone
 
 
-def box_mesh(pos, size, material, name="Mesh"):
-    return {"name": name, "position": list(pos), "scale": list(size), "components": [mesh("box", material)]}
+def capsule(centre, radius, height):
+    return {"type": "CapsuleCollider", "fields": {"center": list(centre), "radius": radius, "height": height, "direction": 1}}
 
 
-def soldier_template(name, cloth, headgear, headgear_mesh):
-    head = limb("Head", (0, 0.62, 0), {"type": "SphereCollider", "fields": {"radius": 0.16}}, 4,
-                {"name": "Mesh", "scale": [0.3, 0.32, 0.3], "components": [mesh("sphere", "skin")]},
-                children=[{"name": "Headgear", "position": [0, 0.1, 0], "scale": list(headgear_mesh),
-                           "components": [mesh("sphere", headgear)]}],
-                tag="head")
-    gun = {"name": "Gun", "position": [0.02, -0.42, 0.28], "scale": [0.06, 0.09, 0.75], "components": [mesh("box", "gun")]}
-    arm_r = limb("ArmR", (0.29, 0.45, 0), {"type": "BoxCollider", "fields": {"center": [0, -0.22, 0], "size": [0.12, 0.5, 0.12]}}, 3,
-                 box_mesh((0, -0.22, 0), (0.12, 0.5, 0.12), cloth), children=[gun])
-    arm_l = limb("ArmL", (-0.29, 0.45, 0), {"type": "BoxCollider", "fields": {"center": [0, -0.22, 0], "size": [0.12, 0.5, 0.12]}}, 3,
-                 box_mesh((0, -0.22, 0), (0.12, 0.5, 0.12), cloth))
-    chest = limb("Chest", (0, 0.12, 0), {"type": "BoxCollider", "fields": {"center": [0, 0.25, 0], "size": [0.44, 0.5, 0.26]}}, 15,
-                 box_mesh((0, 0.25, 0), (0.44, 0.5, 0.26), cloth), children=[head, arm_l, arm_r])
-    legs = []
-    for side, x in (("LegL", -0.11), ("LegR", 0.11)):
-        legs.append(limb(side, (x, -0.1, 0), {"type": "BoxCollider", "fields": {"center": [0, -0.42, 0], "size": [0.16, 0.84, 0.18]}}, 6,
-                         box_mesh((0, -0.38, 0), (0.16, 0.76, 0.18), cloth),
-                         children=[box_mesh((0, -0.8, 0.04), (0.17, 0.1, 0.26), "boots", name="Boot")]))
-    hips = limb("Hips", (0, 0.95, 0), {"type": "BoxCollider", "fields": {"size": [0.38, 0.24, 0.24]}}, 10,
-                box_mesh((0, 0, 0), (0.38, 0.24, 0.24), cloth), children=[chest, *legs])
+def bone_body(name, head_radius):
+    """The collider and mass of a bone's ragdoll part (docs/art.md), or None for a bone that has none."""
+    side = name[-1] if name[-1] in "LR" else ""
+    part = name[:-1] if side else name
+    if part == "Hips":
+        return {"type": "BoxCollider", "fields": {"size": [0.36, 0.24, 0.24]}}, 10
+    if part == "Chest":
+        return {"type": "BoxCollider", "fields": {"center": [0, 0.02, 0], "size": [0.44, 0.42, 0.28]}}, 15
+    if part == "Head":
+        return {"type": "SphereCollider", "fields": {"center": list(HEAD_CENTRE), "radius": head_radius}}, 4
+    if part == "UpperArm":
+        return capsule((0, -0.12, 0), 0.06, 0.34), 2.5
+    if part == "LowerArm":
+        return capsule((0, -0.17, 0), 0.05, 0.38), 1.5
+    if part == "UpperLeg":
+        return capsule((0, -0.2, 0), 0.09, 0.5), 6
+    if part == "LowerLeg":
+        return capsule((0, -0.22, 0), 0.065, 0.5), 4
+    return None
+
+
+def skeleton(head_radius):
+    """The bone objects, listed so the colliders and kinematic ragdoll bodies sit on them."""
+    objs = {}
+    for name, parent, offset in BONES:
+        o = {"name": name, "position": list(offset)}
+        body = bone_body(name, head_radius)
+        if body:
+            collider, mass = body
+            o["components"] = [collider, {"type": "Rigidbody", "fields": {"mass": mass, "is_kinematic": True}}]
+        if name == "Head":
+            o["tag"] = "head"
+        objs[name] = o
+        if parent:
+            objs[parent].setdefault("children", []).append(o)
+    return objs["Hips"]
+
+
+SOLDIER_LOOKS = {"soldier_rifleman": ("Rifleman", 0.15), "soldier_officer": ("Officer", 0.14), "soldier_heavy": ("Heavy", 0.15)}
+
+
+def soldier_template(model):
+    name, head_radius = SOLDIER_LOOKS[model]
     return {
         "name": name, "tag": "enemy_soldier",
         "components": [
-            {"type": "Animator", "fields": {"controller": "soldier"}},
+            {"type": "SkinnedMeshRenderer", "fields": {"mesh": model, "material": "palette"}},
+            {"type": "Animator", "fields": {"controller": model}},
             {"type": "Ragdoll"},
             {"type": "enemy_damage", "fields": {"blood_prefab": "template:blood_burst"}},
             {"type": "enemy_attacking_1", "fields": {"speed": 5, "slowFactor": 10, "anim_controller": "",
-                                                      "objToFocusOn": "Hips/Chest", "objToTarget": "Hips/Chest",
-                                                      "head_obj": "Hips/Chest/Head"}},
+                                                      "objToFocusOn": "Hips/Spine/Chest", "objToTarget": "Hips/Spine/Chest",
+                                                      "head_obj": "HeadAim"}},
         ],
-        "children": [hips],
+        "children": [skeleton(head_radius),
+                     # Where a shooter aims: the head sphere's centre, the stride's bob smoothed out.
+                     {"name": "HeadAim", "position": [0, 1.73, 0], "components": [{"type": "head_aim", "fields": {
+                         "follow": "Hips/Spine/Chest/Neck/Head", "offset": list(HEAD_CENTRE), "smoothing": 0.12}}]}],
     }
 
 
@@ -164,32 +198,6 @@ def rot_track(path, keys):
 
 
 SOLDIER_CLIPS = {
-    # Standing guard: a slow breath, the rifle held low.
-    "soldier_idle": clip(2.0, "loop", [
-        rot_track("Hips/Chest", [(0, (0, 0, 0)), (1, (2, 0, 0)), (2, (0, 0, 0))]),
-        rot_track("Hips/Chest/ArmR", [(0, (-35, 0, 0)), (2, (-35, 0, 0))]),
-        rot_track("Hips/Chest/ArmL", [(0, (-30, 0, 0)), (2, (-30, 0, 0))]),
-    ]),
-    # Walking back and forth between the spawn point and the firing position.
-    "soldier_pace": clip(1.0, "loop", [
-        rot_track("Hips/LegL", [(0, (25, 0, 0)), (0.5, (-25, 0, 0)), (1, (25, 0, 0))]),
-        rot_track("Hips/LegR", [(0, (-25, 0, 0)), (0.5, (25, 0, 0)), (1, (-25, 0, 0))]),
-        rot_track("Hips/Chest/ArmR", [(0, (-40, 0, 0)), (1, (-40, 0, 0))]),
-        rot_track("Hips/Chest/ArmL", [(0, (-20, 0, 0)), (0.5, (-40, 0, 0)), (1, (-20, 0, 0))]),
-    ]),
-    # Running for a position or for the escape point.
-    "soldier_run": clip(0.6, "loop", [
-        rot_track("Hips/LegL", [(0, (45, 0, 0)), (0.3, (-45, 0, 0)), (0.6, (45, 0, 0))]),
-        rot_track("Hips/LegR", [(0, (-45, 0, 0)), (0.3, (45, 0, 0)), (0.6, (-45, 0, 0))]),
-        rot_track("Hips/Chest/ArmR", [(0, (-60, 0, 0)), (0.6, (-60, 0, 0))]),
-        rot_track("Hips/Chest/ArmL", [(0, (-10, 0, 0)), (0.3, (-70, 0, 0)), (0.6, (-10, 0, 0))]),
-    ]),
-    # Shouldering the rifle and firing two rounds at the player.
-    "soldier_fire": clip(1.2, "once", [
-        rot_track("Hips/Chest/ArmR", [(0, (-35, 0, 0)), (0.25, (-88, 0, 0)), (0.45, (-80, 0, 0)), (0.6, (-88, 0, 0)),
-                                       (0.8, (-80, 0, 0)), (1.0, (-88, 0, 0)), (1.2, (-35, 0, 0))]),
-        rot_track("Hips/Chest/ArmL", [(0, (-30, 0, 0)), (0.25, (-80, 0, 0)), (1.0, (-80, 0, 0)), (1.2, (-30, 0, 0))]),
-    ]),
     # The bullet icons of the ammunition display.
     "AmmoShoot": clip(0.15, "clamp_forever", [{"path": "", "property": "scale", "keys": [[0, 1, 1, 1], [0.15, 0, 0, 1]]}]),
     "AmmoReload": clip(0.25, "clamp_forever", [{"path": "", "property": "scale", "keys": [[0, 0, 0, 1], [0.25, 1, 1, 1]]}]),
@@ -198,28 +206,37 @@ SOLDIER_CLIPS = {
     "scope_still": clip(1.0, "loop", [{"path": "", "property": "scale", "keys": [[0, 1, 1, 1], [1, 1, 1, 1]]}]),
 }
 
-SOLDIER_ANIMATOR = {
-    "parameters": [
-        {"name": "run", "type": "bool", "default": False},
-        {"name": "start_shoot", "type": "trigger"},
-        {"name": "tut", "type": "bool", "default": False},
-        {"name": "scared_run", "type": "bool", "default": False},
-    ],
-    "default_state": "idle",
-    "states": [
-        {"name": "idle", "clip": "soldier_idle", "loop": True},
-        {"name": "pacing", "clip": "soldier_pace", "loop": True},
-        {"name": "running", "clip": "soldier_run", "loop": True},
-        {"name": "firing", "clip": "soldier_fire", "loop": False},
-    ],
-    "transitions": [
-        {"from": "any", "to": "running", "conditions": [{"parameter": "start_shoot", "mode": "if"}], "duration": 0.1},
-        {"from": "idle", "to": "pacing", "conditions": [{"parameter": "run", "mode": "if"}], "duration": 0.2},
-        {"from": "pacing", "to": "idle", "conditions": [{"parameter": "run", "mode": "if_not"}], "duration": 0.2},
-        {"from": "idle", "to": "firing", "has_exit_time": True, "exit_time": 1.0, "duration": 0.15},
-        {"from": "firing", "to": "idle", "has_exit_time": True, "exit_time": 1.0, "duration": 0.15},
-    ],
-}
+def soldier_animator(model):
+    """The soldier states on the model's own clips (MODEL@CLIP); "hit" plays the flinch of a round
+    that did not kill."""
+    c = lambda name: f"{model}@{name}"
+    return {
+        "parameters": [
+            {"name": "run", "type": "bool", "default": False},
+            {"name": "start_shoot", "type": "trigger"},
+            {"name": "tut", "type": "bool", "default": False},
+            {"name": "scared_run", "type": "bool", "default": False},
+            {"name": "hit", "type": "trigger"},
+        ],
+        "default_state": "idle",
+        "states": [
+            {"name": "idle", "clip": c("idle"), "loop": True},
+            {"name": "pacing", "clip": c("walk"), "loop": True},
+            {"name": "running", "clip": c("run"), "loop": True},
+            {"name": "firing", "clip": c("fire"), "loop": False},
+            {"name": "hit", "clip": c("hit"), "loop": False},
+        ],
+        "transitions": [
+            {"from": "any", "to": "running", "conditions": [{"parameter": "start_shoot", "mode": "if"}], "duration": 0.1},
+            {"from": "any", "to": "hit", "conditions": [{"parameter": "hit", "mode": "if"}], "duration": 0.05},
+            {"from": "hit", "to": "idle", "has_exit_time": True, "exit_time": 1.0, "duration": 0.15},
+            {"from": "idle", "to": "pacing", "conditions": [{"parameter": "run", "mode": "if"}], "duration": 0.2},
+            {"from": "pacing", "to": "idle", "conditions": [{"parameter": "run", "mode": "if_not"}], "duration": 0.2},
+            {"from": "idle", "to": "firing", "has_exit_time": True, "exit_time": 1.0, "duration": 0.15},
+            {"from": "firing", "to": "idle", "has_exit_time": True, "exit_time": 1.0, "duration": 0.15},
+        ],
+    }
+
 
 SCOPE_ANIMATOR = {
     "parameters": [{"name": "Fire", "type": "trigger"}],
@@ -234,17 +251,41 @@ SCOPE_ANIMATOR = {
 
 def effect_templates():
     return {
-        # Left on scenery where a round lands; a small dark pit reads the same from any side.
-        "bullet_hole": {"name": "BulletHole", "scale": [0.09, 0.09, 0.09], "components": [mesh("sphere", "bullet_hole", cast_shadows=False)]},
+        # Left on scenery where a round lands, flat on the struck face; it rolls and sizes itself at
+        # random and shrinks away after its delay.
+        "bullet_hole": {"name": "BulletHole", "scale": [0.08, 0.08, 0.08], "components": [
+            mesh("decal_quad", "fx_bullet_hole", cast_shadows=False, receive_shadows=False),
+            {"type": "AMBBulletHole", "fields": {"rotationRange": [0, 360], "scaleRange": [0.9, 1.1], "scaleOutDelay": 8, "scaleOutSpeed": 5}}]},
+        # Off metal scenery (barrels, wrecks, lamp posts, metal fences): a fast yellow spray.
+        "bullet_sparks": {"name": "BulletSparks", "components": [{"type": "ParticleSystem", "fields": {
+            "duration": 0.15, "loop": False, "play_on_awake": True, "burst_count": 16, "emission_rate": 0,
+            "start_lifetime": 0.25, "start_speed": 5.0, "start_size": 0.05, "start_color": "#ffd27aff",
+            "gravity_modifier": 0.6, "shape_radius": 0.02, "max_particles": 20}},
+            {"type": "destroy_after", "fields": {"destroy_time": 0.6}}]},
+        # The shot's flash at the muzzle and the light it throws, for two frames or so.
+        "muzzle_flash": {"name": "MuzzleFlash", "components": [
+            mesh("muzzle_flash", "fx_flash", cast_shadows=False, receive_shadows=False),
+            {"type": "Light", "fields": {"type": "point", "intensity": 2.5, "color": "#ffc46a", "range": 6}},
+            {"type": "destroy_after", "fields": {"destroy_time": 0.05}}]},
+        # The round's streak: the shot scales z to the distance struck.
+        "tracer": {"name": "Tracer", "scale": [0.6, 0.6, 1], "components": [
+            mesh("tracer", "fx_tracer", cast_shadows=False, receive_shadows=False),
+            {"type": "destroy_after", "fields": {"destroy_time": 0.08}}]},
+        # The spent case thrown to the right; no collider, so no later round can strike it.
+        "shell_casing": {"name": "ShellCasing", "components": [
+            mesh("shell_casing", "palette", cast_shadows=False),
+            {"type": "Rigidbody", "fields": {"mass": 0.012, "drag": 0.5}},
+            {"type": "destroy_after", "fields": {"destroy_time": 1.2}}]},
         "bullet_dust": {"name": "BulletDust", "components": [{"type": "ParticleSystem", "fields": {
             "duration": 0.3, "loop": False, "play_on_awake": True, "burst_count": 14, "emission_rate": 0,
             "start_lifetime": 0.6, "start_speed": 1.6, "start_size": 0.12, "start_color": "#c8b89088",
             "gravity_modifier": 0.3, "shape_radius": 0.05, "max_particles": 20}},
             {"type": "destroy_after", "fields": {"destroy_time": 1.0}}]},
         "blood_burst": {"name": "BloodBurst", "components": [{"type": "ParticleSystem", "fields": {
-            "duration": 0.3, "loop": False, "play_on_awake": True, "burst_count": 20, "emission_rate": 0,
-            "start_lifetime": 0.5, "start_speed": 2.0, "start_size": 0.1, "start_color": "#9e0c0cdd",
-            "gravity_modifier": 1.0, "shape_radius": 0.1, "max_particles": 24}},
+            # Particles draw as plain squares (no picture), so a fine spray reads better than big drops.
+            "duration": 0.3, "loop": False, "play_on_awake": True, "burst_count": 28, "emission_rate": 0,
+            "start_lifetime": 0.45, "start_speed": 1.6, "start_size": 0.04, "start_color": "#8e0a0ad0",
+            "gravity_modifier": 1.0, "shape_radius": 0.06, "max_particles": 32}},
             {"type": "destroy_after", "fields": {"destroy_time": 1.0}}]},
         # Cloned by the mission controller at the player's own waypoint and turned toward its branch;
         # the collider sits on the root beside the arrow, a few units ahead and below eye level.
@@ -785,6 +826,23 @@ def hud_canvas():
             "children": [ingame, pause, start, success, fail, store, nec, loading, make_menus.turn_phone("HUDCanvas")]}
 
 
+# The scope's lens picture, in canvas units: about 900 pixels across on a 2400x1080 phone. The
+# lens picture fills its square (ring, vignette and edge shade drawn in it); black panels cover
+# the rest of any screen. SCOPE_GLASS is the clear middle's share of the picture's side, where the
+# lens ring's inner edge lies (25 of its 1024 pixels from each side).
+SCOPE_LENS = 560
+SCOPE_GLASS = (25 / 1024, 1 - 2 * 25 / 1024)
+
+
+def scope_view():
+    half, panel = SCOPE_LENS / 2, (2600 - SCOPE_LENS) / 2
+    black = [("Top", (2600, panel), (0, half + panel / 2)), ("Bottom", (2600, panel), (0, -half - panel / 2)),
+             ("Left", (panel, SCOPE_LENS), (-half - panel / 2, 0)), ("Right", (panel, SCOPE_LENS), (half + panel / 2, 0))]
+    return [{"name": "Lens", "components": [rect((0.5, 0.5), (0.5, 0.5), (SCOPE_LENS, SCOPE_LENS)), image("#ffffff", sprite="scope_lens")]},
+            {"name": "Reticle", "components": [rect((0.5, 0.5), (0.5, 0.5), (SCOPE_LENS, SCOPE_LENS)), image("#ffffff", sprite="scope_reticle")]},
+            *[{"name": f"Black{n}", "components": [rect((0.5, 0.5), (0.5, 0.5), size, pos), image("#000000")]} for n, size, pos in black]]
+
+
 def game_canvas():
     ammo = [{"name": f"Bullet{i + 1}", "components": [rect((0, 0), (0, 0), (14, 40), (40 + i * 20, 60)), image("#e0b040"),
                                                        {"type": "Animation", "fields": {"clips": ["AmmoShoot", "AmmoReload"], "play_automatically": False}}]}
@@ -796,12 +854,16 @@ def game_canvas():
                 # The scope's recoil animator sits on the scope panel's parent, where the shot looks for it.
                 {"name": "ScopeParent", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0)),
                                                        {"type": "Animator", "enabled": False, "fields": {"controller": "scope"}}], "children": [
-                    {"name": "Scope", "active": False, "components": [rect((0.5, 0.5), (0.5, 0.5), (2600, 2600)), image("#ffffff", sprite="scope_overlay")]},
+                    {"name": "Scope", "active": False, "components": [rect((0.5, 0.5), (0.5, 0.5), (2600, 2600))],
+                     "children": scope_view()},
                     {"name": "Unscope", "components": [rect((0.5, 0.5), (0.5, 0.5), (120, 120)), image("#ffffff", sprite="scope_marker")]},
                 ]},
                 {"name": "PlayerInterface", "components": [rect((0, 0), (1, 1), (0, 0))], "children": [
                     {"name": "Crosshair", "components": [rect((0, 0), (0, 0), (40, 40), (640, 360)), image("#ffffff", sprite="crosshair")]},
                 ]},
+                # Shown briefly when a round strikes a soldier.
+                {"name": "HitMarker", "tag": "hit_marker", "components": [rect((0.5, 0.5), (0.5, 0.5), (64, 64)), image("#ffffff", sprite="hit_marker"),
+                                                                         {"type": "hit_marker", "fields": {"show_time": 0.3}}]},
                 {"name": "Targeter", "components": [rect((0.5, 0.5), (0.5, 0.5), (70, 70)), image("#ff4a3a", sprite="targeter")], "children": [
                     {"name": "EscapingText", "active": False, "components": [rect((0.5, 0.5), (0.5, 0.5), (300, 40), (0, 60)), text("ESCAPING!", 30, "#ff4a3a")]}]},
                 {"name": "AmmoDisplay", "components": [rect((0, 0), (0, 0), (0, 0)), {"type": "ammo_created", "fields": {
@@ -831,7 +893,9 @@ def player_rig():
         {"name": "ScopeCamera", "position": [0, EYE, 0], "components": [
             # Zoomed, only the lens shows the world: the overlay's black hides the rest.
             {"type": "Camera", "enabled": False, "fields": {"field_of_view": 60, "depth": 1, "clear_flags": "skybox", "far_clip_plane": 900, "culling_mask": ~(1 << RIG_LAYER),
-                                                          "lens": "Player/GameCanvas/ScopeParent/Scope", "lens_rect": [0.397, 0.397, 0.206, 0.206], "covers_below": True}}],
+                                                          "lens": "Player/GameCanvas/ScopeParent/Scope/Lens",
+                                                          "lens_rect": [round(SCOPE_GLASS[0], 4), round(SCOPE_GLASS[0], 4), round(SCOPE_GLASS[1], 4), round(SCOPE_GLASS[1], 4)],
+                                                          "covers_below": True}}],
          "children": [main_camera]},
     ]
     return {
@@ -922,20 +986,6 @@ def png(w, h, pixel):
         chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
 
 
-def scope_overlay(x, y, n=512):
-    # Black beyond the lens, a thin ring, clear glass with a fine cross and a centre dot.
-    cx = cy = (n - 1) / 2.0
-    r = math.hypot(x - cx, y - cy) / (n / 2.0)
-    lens = 0.2
-    if r > lens + 0.006:
-        return (0, 0, 0, 255)
-    if r > lens - 0.004:
-        return (20, 20, 20, 255)
-    if abs(x - cx) < 0.8 or abs(y - cy) < 0.8:
-        return (0, 0, 0, 230)
-    return (0, 0, 0, 0)
-
-
 def ring(x, y, n, inner, outer, rgb=(255, 255, 255)):
     c = (n - 1) / 2.0
     r = math.hypot(x - c, y - c) / (n / 2.0)
@@ -964,10 +1014,16 @@ def noise_burst(seconds, decay, seed, tone=0.0, rate=22050):
     return out
 
 
+METAL_MODELS = ("barrel_", "wreck_", "lamp_post", "fence_metal")
+
+
 def scenery_answers(obj):
-    """Scenery (tag "environment") answers the rounds that strike it with a hole and dust."""
+    """Scenery (tag "environment") answers the rounds that strike it with a hole and dust, or
+    sparks off metal."""
     if obj.get("tag") == "environment":
-        obj.setdefault("components", []).append({"type": "scenery_hit"})
+        meshes = [c["fields"].get("mesh", "") for c in obj.get("components", []) if c.get("type") == "MeshRenderer"]
+        metal = any(m.startswith(METAL_MODELS) for m in meshes)
+        obj.setdefault("components", []).append({"type": "scenery_hit", "fields": {"hit_effect": "template:bullet_sparks"}} if metal else {"type": "scenery_hit"})
     for child in obj.get("children", []):
         scenery_answers(child)
     return obj
@@ -984,10 +1040,10 @@ def main():
         write(f"materials/{name}.json", m if isinstance(m, dict) else {"shader": "lit", "color": m})
     for name, c in SOLDIER_CLIPS.items():
         write(f"clips/{name}.json", c)
-    write("animators/soldier.json", SOLDIER_ANIMATOR)
     write("animators/scope.json", SCOPE_ANIMATOR)
-    write("templates/soldier_rifleman.json", soldier_template("Rifleman", "soldier_green", "helmet_green", (0.34, 0.2, 0.34)))
-    write("templates/soldier_officer.json", soldier_template("Officer", "officer_grey", "beret_red", (0.32, 0.1, 0.32)))
+    for model in SOLDIER_LOOKS:
+        write(f"animators/{model}.json", soldier_animator(model))
+        write(f"templates/{model}.json", soldier_template(model))
     for name, t in effect_templates().items():
         write(f"templates/{name}.json", t)
     for level in LEVELS:
@@ -995,7 +1051,6 @@ def main():
     make_panels.write_all(CONTENT)
     write("scenes/1.json", scene_one())
     make_menus.write_all(CONTENT, extra_trees=[scene_one()])
-    write("sprites/scope_overlay.png", png(512, 512, scope_overlay))
     write("sprites/scope_marker.png", png(128, 128, lambda x, y: ring(x, y, 128, 0.78, 0.9)))
     write("sprites/crosshair.png", png(64, 64, lambda x, y: ring(x, y, 64, 0.3, 0.38)))
     write("sprites/targeter.png", png(128, 128, lambda x, y: ring(x, y, 128, 0.8, 0.95, (255, 255, 255))))
