@@ -15,6 +15,8 @@ import sys
 import textwrap
 from xml.sax.saxutils import escape, quoteattr
 
+import make_panels
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # The menus' palette (the HUD's): dark olive cards, sand accents, green go, red stop.
@@ -573,13 +575,7 @@ def write_all(content, extra_trees=()):
 
 
 def main():
-    args = sys.argv[1:]
-    content = os.path.join(ROOT, "content")
-    if args[:1] == ["--out"] and len(args) == 2:
-        content = args[1]
-    elif args:
-        sys.exit("usage: make_menus.py [--out DIR]")
-    write_all(content)
+    write_all(make_panels.content_dir_from_args("make_menus.py"))
 
 
 if __name__ == "__main__":

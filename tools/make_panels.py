@@ -293,14 +293,18 @@ def write_all(content):
             write(os.path.join(content, "clips"), name + "_in", clip)
 
 
-def main():
+def content_dir_from_args(tool):
+    """The content folder a generator writes: the repository's, or the one after --out."""
     args = sys.argv[1:]
-    content = os.path.join(ROOT, "content")
     if args[:1] == ["--out"] and len(args) == 2:
-        content = args[1]
-    elif args:
-        sys.exit("usage: make_panels.py [--out DIR]")
-    write_all(content)
+        return args[1]
+    if args:
+        sys.exit(f"usage: {tool} [--out DIR]")
+    return os.path.join(ROOT, "content")
+
+
+def main():
+    write_all(content_dir_from_args("make_panels.py"))
 
 
 if __name__ == "__main__":

@@ -261,13 +261,7 @@ def write_all(content):
 
 
 def main():
-    args = sys.argv[1:]
-    content = os.path.join(ROOT, "content")
-    if args[:1] == ["--out"] and len(args) == 2:
-        content = args[1]
-    elif args:
-        sys.exit("usage: make_shop.py [--out DIR]")
-    write_all(content)
+    write_all(mp.content_dir_from_args("make_shop.py"))
 
 
 if __name__ == "__main__":
