@@ -1,5 +1,6 @@
 #include "actors/GameManager.h"
 #include "actors/names.h"
+#include "engine/core/reflect_codecs.h"
 #include "frontend/names.h"
 
 SL_REGISTER(GameManager)

@@ -1,4 +1,5 @@
 #include "actors/array_start_pos.h"
+#include "engine/core/reflect_codecs.h"
 
 SL_REGISTER(array_start_pos)
 

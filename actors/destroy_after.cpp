@@ -1,4 +1,5 @@
 #include "actors/destroy_after.h"
+#include "engine/core/reflect_codecs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,6 +5,7 @@
 #include "actors/GameManager.h"
 #include "actors/enemy_damage.h"
 #include "actors/names.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "mission/AMBGameController.h"
 #include "mission/names.h"

@@ -4,6 +4,7 @@
 
 #include "actors/GameManager.h"
 #include "actors/names.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/physics/ragdoll.h"
 #include "engine/physics/rigidbody.h"
 #include "frontend/InGameGUI.h"

@@ -1,4 +1,5 @@
 #include "actors/head_aim.h"
+#include "engine/core/reflect_codecs.h"
 
 #include <cmath>
 

@@ -21,6 +21,7 @@
 
 #ifdef SCOPELINE_HAS_WINDOW
 #include <chrono>
+#include <nlohmann/json.hpp>
 
 #include "engine/audio/audio_system.h"
 #include "engine/backends/sdl/gl_renderer.h"

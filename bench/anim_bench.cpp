@@ -1,5 +1,6 @@
 // Cost of advancing many animated objects per frame (the service's after_update work).
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/anim/animation.h"
 #include "engine/anim/animator.h"

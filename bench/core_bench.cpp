@@ -11,6 +11,7 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/world.h"
 
 namespace sl {

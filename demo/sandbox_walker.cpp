@@ -3,6 +3,7 @@
 #include "engine/core/content_reader.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/nav/nav_mesh_agent.h"
 
 namespace demo {

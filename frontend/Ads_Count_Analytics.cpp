@@ -1,5 +1,6 @@
 #include "frontend/Ads_Count_Analytics.h"
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/platform/analytics.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/analytics_account.h"

@@ -1,4 +1,5 @@
 #include "frontend/GameManager1.h"
+#include "engine/core/reflect_codecs.h"
 
 SL_REGISTER(GameManager1)
 

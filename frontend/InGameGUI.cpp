@@ -6,6 +6,7 @@
 #include "actors/enemy_attacking_1.h"
 #include "actors/names.h"
 #include "engine/core/log.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/render/camera.h"
 #include "engine/settings/settings_store.h"
 #include "engine/ui/canvas.h"

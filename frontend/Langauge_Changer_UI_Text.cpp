@@ -1,5 +1,6 @@
 #include "frontend/Langauge_Changer_UI_Text.h"
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/ui/graphics.h"
 #include "frontend/Language_Changer_Manager.h"
 

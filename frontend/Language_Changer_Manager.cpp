@@ -5,6 +5,7 @@
 
 #include "engine/core/content_reader.h"
 #include "engine/core/log.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"

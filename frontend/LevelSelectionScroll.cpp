@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/names.h"
 

@@ -1,6 +1,7 @@
 #include "frontend/Share.h"
 
 #include "engine/core/log.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/platform/share.h"
 
 SL_REGISTER(Share)

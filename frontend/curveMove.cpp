@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/transform.h"
 #include "engine/platform/ads.h"
 #include "engine/ui/canvas.h"

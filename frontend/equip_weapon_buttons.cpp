@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/game_data.h"
 #include "frontend/guns.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "engine/core/reflect_codecs.h"
 #include "frontend/preloadingscene.h"
 
 SL_REGISTER(fake_loading)

@@ -4,6 +4,7 @@
 #include "actors/array_start_pos.h"
 #include "actors/names.h"
 #include "engine/core/log.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/render/camera.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/InGameGUI.h"

@@ -1,5 +1,6 @@
 #include "frontend/guns.h"
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/names.h"
 #include "frontend/shop_helpers.h"

@@ -1,4 +1,5 @@
 #include "frontend/ingame_music.h"
+#include "engine/core/reflect_codecs.h"
 
 SL_REGISTER(ingame_music)
 

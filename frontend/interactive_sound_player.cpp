@@ -3,6 +3,7 @@
 #include "actors/GameManager.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "engine/core/reflect_codecs.h"
 #include "frontend/GameManager1.h"
 #include "frontend/names.h"
 

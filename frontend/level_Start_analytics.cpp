@@ -1,6 +1,7 @@
 #include "frontend/level_Start_analytics.h"
 
 #include "actors/GameManager.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/platform/analytics.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/analytics_account.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "actors/GameManager.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/platform/analytics.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/analytics_account.h"

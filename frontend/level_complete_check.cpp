@@ -1,5 +1,6 @@
 #include "frontend/level_complete_check.h"
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/names.h"
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/world.h"
 
 SL_REGISTER(loading_text)

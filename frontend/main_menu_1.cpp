@@ -2,6 +2,7 @@
 
 #include "actors/GameManager.h"
 #include "engine/core/log.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/world.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/share.h"

@@ -1,5 +1,6 @@
 #include "frontend/nec_selection.h"
 
+#include "engine/core/reflect_codecs.h"
 #include "frontend/shop_helpers.h"
 
 SL_REGISTER(nec_selection)

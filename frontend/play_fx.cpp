@@ -1,4 +1,5 @@
 #include "frontend/play_fx.h"
+#include "engine/core/reflect_codecs.h"
 
 SL_REGISTER(play_fx)
 

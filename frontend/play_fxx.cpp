@@ -1,5 +1,6 @@
 #include "frontend/play_fxx.h"
 
+#include "engine/core/reflect_codecs.h"
 #include "frontend/GameManager1.h"
 
 SL_REGISTER(play_fxx)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/transform.h"
 
 SL_REGISTER(popup_scaling)

@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "engine/core/log.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/analytics.h"
 #include "engine/platform/consent.h"

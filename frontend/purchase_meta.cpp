@@ -1,4 +1,5 @@
 #include "frontend/purchase_meta.h"
+#include "engine/core/reflect_codecs.h"
 
 #include <string>
 

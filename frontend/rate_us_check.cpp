@@ -1,5 +1,6 @@
 #include "frontend/rate_us_check.h"
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/Language_Changer_Manager.h"
 #include "frontend/menu_common.h"

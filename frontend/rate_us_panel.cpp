@@ -1,6 +1,7 @@
 #include "frontend/rate_us_panel.h"
 
 #include "engine/core/log.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/world.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/menu_common.h"

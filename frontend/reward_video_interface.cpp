@@ -1,6 +1,7 @@
 #include "frontend/reward_video_interface.h"
 
 #include "engine/core/log.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/platform.h"
 #include "engine/render/camera.h"

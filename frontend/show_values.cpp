@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/names.h"
 #include "frontend/shop_helpers.h"

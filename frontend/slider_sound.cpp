@@ -1,5 +1,6 @@
 #include "frontend/slider_sound.h"
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/render/camera.h"
 #include "frontend/names.h"
 

@@ -1,5 +1,6 @@
 #include "frontend/store_item_open.h"
 
+#include "engine/core/reflect_codecs.h"
 #include "frontend/game_data.h"
 #include "frontend/shop_helpers.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/InGameGUI.h"
 #include "frontend/names.h"

@@ -1,5 +1,6 @@
 #include "frontend/turn_phone_notice.h"
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/world.h"
 
 SL_REGISTER(turn_phone_notice)

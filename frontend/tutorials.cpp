@@ -1,4 +1,5 @@
 #include "frontend/tutorials.h"
+#include "engine/core/reflect_codecs.h"
 
 SL_REGISTER(tutorials)
 

@@ -4,6 +4,7 @@
 
 #include "actors/GameManager.h"
 #include "engine/core/log.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/game_data.h"
 #include "frontend/names.h"

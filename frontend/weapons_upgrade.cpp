@@ -1,6 +1,7 @@
 #include "frontend/weapons_upgrade.h"
 
 #include "actors/GameManager.h"
+#include "engine/core/reflect_codecs.h"
 #include "frontend/game_data.h"
 #include "frontend/shop_helpers.h"
 

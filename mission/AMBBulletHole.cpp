@@ -1,4 +1,5 @@
 #include "mission/AMBBulletHole.h"
+#include "engine/core/reflect_codecs.h"
 
 #include <algorithm>
 #include <cmath>

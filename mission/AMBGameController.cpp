@@ -1,5 +1,6 @@
 // Mission controller: creation, first frame, the every-frame order, the roster of soldiers and
 // civilians, arrival, the move along the rail, alerting, the end of the mission and the slow-down.
+#include "engine/core/reflect_codecs.h"
 #include "mission/AMBGameController.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "mission/AMBPickup.h"
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/render/camera.h"
 #include "mission/AMBGameController.h"
 #include "mission/AMBPlayer.h"

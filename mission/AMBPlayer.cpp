@@ -8,6 +8,7 @@
 #include "engine/anim/animation.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "frontend/game_data.h"

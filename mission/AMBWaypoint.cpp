@@ -1,5 +1,6 @@
 #include "mission/AMBWaypoint.h"
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/render/camera.h"
 #include "mission/AMBPickup.h"
 

@@ -1,4 +1,5 @@
 #include "mission/AMBWeapon.h"
+#include "engine/core/reflect_codecs.h"
 
 SL_REGISTER_AS(Ambush::AMBWeapon, AMBWeapon)
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/ui/graphics.h"
 
 SL_REGISTER_AS(Ambush::hit_marker, hit_marker)

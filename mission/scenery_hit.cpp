@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "actors/names.h"
+#include "engine/core/reflect_codecs.h"
 #include "mission/AMBGameController.h"
 #include "mission/AMBPlayer.h"
 

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/platform/open_address.h"
 #include "engine/platform/platform.h"
 

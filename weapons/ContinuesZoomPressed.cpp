@@ -1,6 +1,7 @@
 #include "weapons/ContinuesZoomPressed.h"
 
 #include "actors/names.h"
+#include "engine/core/reflect_codecs.h"
 #include "frontend/InGameGUI.h"
 #include "frontend/names.h"
 #include "mission/AMBGameController.h"

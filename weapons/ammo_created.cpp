@@ -1,6 +1,7 @@
 #include "weapons/ammo_created.h"
 
 #include "engine/anim/animation.h"
+#include "engine/core/reflect_codecs.h"
 #include "mission/AMBPlayer.h"
 #include "mission/names.h"
 

@@ -1,4 +1,5 @@
 #include "weapons/auto_shoot.h"
+#include "engine/core/reflect_codecs.h"
 
 SL_REGISTER(auto_shoot)
 

@@ -1,6 +1,7 @@
 #include "engine/anim/animation_system.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/anim/animation.h"
 #include "engine/anim/animator.h"

@@ -6,6 +6,7 @@
 #include "engine/anim/detail/json_file.h"
 #include "engine/core/content_reader.h"
 #include "engine/core/log.h"
+#include "engine/core/reflect_codecs.h"
 
 namespace sl {
 

@@ -5,6 +5,7 @@
 
 #include "engine/anim/detail/json_file.h"
 #include "engine/core/content_reader.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/world.h"
 
 namespace sl {
@@ -144,6 +145,8 @@ const char* wrap_mode_name(WrapMode mode) {
     if (m == mode) return n;
   return "default";
 }
+
+Json Codec<WrapMode>::save(const WrapMode& v, const SaveContext&) { return wrap_mode_name(v); }
 
 bool Codec<WrapMode>::load(WrapMode& v, const Json& j, LoadContext&, std::string& err) {
   if (j.is_string() && (j.get<std::string>() == "default" || parse_wrap_mode(j.get<std::string>(), v))) {

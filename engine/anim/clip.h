@@ -64,7 +64,7 @@ void set_model_clip_reader(ModelClipReader reader);
 template <>
 struct Codec<WrapMode> {
   static bool load(WrapMode& v, const Json& j, LoadContext&, std::string& err);
-  static Json save(const WrapMode& v, const SaveContext&) { return wrap_mode_name(v); }
+  static Json save(const WrapMode& v, const SaveContext&);
 };
 
 }  // namespace sl

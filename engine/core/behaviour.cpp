@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
+#include "engine/core/reflect_codecs.h"
 
 namespace sl {
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/world.h"
 
 namespace sl {
@@ -73,7 +74,7 @@ Json make_dump(const World& world) {
 
   Json messages = Json::array();
   for (auto& m : world.messages())
-    messages.push_back({{"frame", m.frame}, {"time", Codec<double>::save(m.time, ctx)}, {"name", m.name}, {"to", m.to}, {"arg", m.arg}});
+    messages.push_back({{"frame", m.frame}, {"time", Codec<double>::save(m.time, ctx)}, {"name", m.name}, {"to", m.to}, {"arg", m.arg()}});
   out["messages"] = messages;
 
   Json services = Json::object();

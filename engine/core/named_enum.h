@@ -10,19 +10,22 @@
 
 namespace sl {
 
+// The members are templates over the JSON type so that headers declaring these codecs need only
+// <nlohmann/json_fwd.hpp>; the bodies are compiled where a codec is used (with the library).
 template <class E, size_t N>
 struct NamedEnumCodec {
   // `names[i]` is the file name of E(i).
-  static bool load(E& v, const Json& j, const std::array<const char*, N>& names, std::string& err) {
+  template <class J>
+  static bool load(E& v, const J& j, const std::array<const char*, N>& names, std::string& err) {
     if (j.is_string()) {
-      const std::string s = j.get<std::string>();
+      const std::string s = j.template get<std::string>();
       for (size_t i = 0; i < N; ++i)
         if (s == names[i]) {
           v = E(i);
           return true;
         }
     } else if (j.is_number_integer()) {
-      const auto i = j.get<long long>();
+      const auto i = j.template get<long long>();
       if (i >= 0 && size_t(i) < N) {
         v = E(i);
         return true;
@@ -33,9 +36,10 @@ struct NamedEnumCodec {
     err = fmt::format("expected one of {}, got {}", list, ContentReader::quote_json(j));
     return false;
   }
-  static Json save(const E& v, const std::array<const char*, N>& names) {
+  template <class J>
+  static J save(const E& v, const std::array<const char*, N>& names) {
     const auto i = size_t(v);
-    return i < N ? Json(std::string(names[i])) : Json(int(i));
+    return i < N ? J(std::string(names[i])) : J(int(i));
   }
 };
 
@@ -46,8 +50,10 @@ struct NamedEnumCodec {
   template <>                                                                                         \
   struct Codec<E> {                                                                               \
     static constexpr std::array names{__VA_ARGS__};                                                   \
-    static bool load(E& v, const Json& j, LoadContext&, std::string& err) {                           \
+    template <class J>                                                                                \
+    static bool load(E& v, const J& j, LoadContext&, std::string& err) {                              \
       return NamedEnumCodec<E, names.size()>::load(v, j, names, err);                                 \
     }                                                                                                 \
-    static Json save(const E& v, const SaveContext&) { return NamedEnumCodec<E, names.size()>::save(v, names); } \
+    template <class Ctx, class J = Json>                                                              \
+    static J save(const E& v, const Ctx&) { return NamedEnumCodec<E, names.size()>::template save<J>(v, names); } \
   };

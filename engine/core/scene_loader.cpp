@@ -6,10 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/detail/scene_loader.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/world.h"
-#include "engine/core/detail/scene_loader.h"
 
 namespace sl {
 

@@ -8,8 +8,14 @@
 #include "engine/core/detail/scene_loader.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
+#include "engine/core/reflect_codecs.h"
 
 namespace sl {
+
+const Json& MessageRecord::arg() const {
+  static const Json none;
+  return arg_json ? *arg_json : none;
+}
 
 struct World::RoutineEntry : RoutineTask {};
 
@@ -393,7 +399,7 @@ void World::record_message(SceneObject& target, std::string_view name, const Var
     const World& w_;
   } paths(*this);
   extern Json variant_json(const Variant&, const SaveContext*);
-  messages_.push_back({time_.frame_count, time_.time, std::string(name), path_of(target), variant_json(arg, &paths)});
+  messages_.push_back({time_.frame_count, time_.time, std::string(name), path_of(target), std::make_shared<const Json>(variant_json(arg, &paths))});
 }
 
 bool World::deliver(SceneObject& target, uint32_t id, const Variant& arg) {

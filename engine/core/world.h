@@ -7,8 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-// MessageRecord keeps each argument as JSON (objects by path, taken when sent).
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,7 +46,10 @@ struct MessageRecord {
   double time = 0;
   std::string name;
   std::string to;  // path of the object it was sent to
-  Json arg;
+  // The argument as JSON (objects by path, taken when sent); held by pointer so that this
+  // header needs only the declaration of Json.
+  std::shared_ptr<const Json> arg_json;
+  const Json& arg() const;
 };
 
 // An asynchronous scene load: progress climbs to 0.9 and stays there while activation is held

@@ -1,6 +1,7 @@
 #include "engine/nav/nav_mesh_agent.h"
 
 #include "engine/core/reflect.h"
+#include "engine/core/reflect_codecs.h"
 
 namespace sl {
 

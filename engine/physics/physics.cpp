@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/world.h"
 #include "engine/ui/graphics.h"
 

@@ -1,4 +1,5 @@
 #include "engine/platform/share.h"
+#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"

@@ -1,4 +1,5 @@
 #include "engine/render/light.h"
+#include "engine/core/reflect_codecs.h"
 
 namespace sl {
 

@@ -1,5 +1,6 @@
 #include "engine/render/mesh_renderer.h"
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/render/camera.h"
 
 namespace sl {

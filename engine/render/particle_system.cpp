@@ -1,6 +1,7 @@
 #include "engine/render/particle_system.h"
 
 #include "engine/core/content_reader.h"
+#include "engine/core/reflect_codecs.h"
 
 #include <algorithm>
 #include <cmath>

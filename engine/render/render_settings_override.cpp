@@ -1,5 +1,6 @@
 #include "engine/render/render_settings_override.h"
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/world.h"
 
 namespace sl {

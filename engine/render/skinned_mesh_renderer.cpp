@@ -1,5 +1,6 @@
 #include "engine/render/skinned_mesh_renderer.h"
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 

@@ -1,6 +1,7 @@
 #include "engine/settings/settings_dump.h"
 
 #include "engine/core/reflect.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/world.h"
 #include "engine/settings/settings_store.h"
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/content_reader.h"
 #include "engine/core/picture_header.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 

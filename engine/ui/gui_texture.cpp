@@ -1,5 +1,6 @@
 #include "engine/ui/gui_texture.h"
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/world.h"
 
 namespace sl {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "actors/GameManager.h"
 #include "actors/actors_support.h"
@@ -125,7 +126,7 @@ TEST(Escape, TheFirstSoldierToReachTheEscapePointLosesTheMission) {
   EXPECT_EQ(sent(*w, "player_dead").size(), 1u) << "a later arrival does nothing more";
   auto ended = sent(*w, "game_is_ended");
   ASSERT_EQ(ended.size(), 1u);
-  EXPECT_EQ(ended[0].arg, false);
+  EXPECT_EQ(ended[0].arg(), false);
 }
 
 struct SlowCase {

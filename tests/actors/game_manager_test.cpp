@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "actors/GameManager.h"
 #include "actors/actors_support.h"
@@ -43,7 +44,7 @@ TEST_P(EndSequence, OneCueAndOneResultTwoAndAHalfSecondsAfterTheFirstEnd) {
 
   auto ended = sent(*w, "game_is_ended");
   ASSERT_EQ(ended.size(), 1u);
-  EXPECT_EQ(ended[0].arg, c.won);
+  EXPECT_EQ(ended[0].arg(), c.won);
   EXPECT_NEAR(ended[0].time - first_end, 2.5, 0.1);
   EXPECT_TRUE(GameManager::game_over);
 

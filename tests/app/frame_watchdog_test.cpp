@@ -1,5 +1,6 @@
 // A headless frame that never ends stops the run with status 3, naming what was running.
 #include "app/frame_watchdog.h"
+#include "engine/core/reflect_codecs.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -3,6 +3,7 @@
 // through a header that happens to compile.
 #include <gtest/gtest.h>
 
+#include "engine/core/reflect_codecs.h"
 #include "support/source_scan.h"
 
 namespace sl::test {
@@ -86,14 +87,19 @@ TEST(IncludeRule, EachModuleIncludesOnlyWhatItLinks) {
   }
 }
 
-// Headers take <nlohmann/json_fwd.hpp>; the whole library only where a header cannot do without
-// it: reflect.h's codec templates and World's message records (a JSON value per message).
+// Public headers take <nlohmann/json_fwd.hpp>; the whole library only in reflect_codecs.h, the
+// template bodies of reflection, which only .cpp files and private detail/ headers include (so
+// the library never spreads through a public header).
 TEST(IncludeRule, PublicHeadersIncludeOnlyTheJsonDeclarations) {
-  const std::set<std::string> need_the_library = {"engine/core/reflect.h", "engine/core/world.h"};
+  const std::string codecs = "engine/core/reflect_codecs.h";
   for (auto& f : source_files({"engine", "mission", "weapons", "actors", "frontend", "promo", "demo"})) {
-    if (f.path.extension() != ".h" || need_the_library.count(f.path.string())) continue;
-    for (auto& [line, header] : includes(f))
-      EXPECT_NE(header, "nlohmann/json.hpp") << f.path.string() << ":" << line << ": include <nlohmann/json_fwd.hpp> here and the library in the .cpp";
+    if (f.path.extension() != ".h" || f.path.string().find("/detail/") != std::string::npos) continue;
+    for (auto& [line, header] : includes(f)) {
+      if (f.path.string() != codecs) {
+        EXPECT_NE(header, "nlohmann/json.hpp") << f.path.string() << ":" << line << ": include <nlohmann/json_fwd.hpp> here and the library in the .cpp";
+      }
+      EXPECT_NE(header, codecs) << f.path.string() << ":" << line << ": include " << codecs << " in the .cpp";
+    }
   }
 }
 

@@ -2,9 +2,10 @@
 // type, service or asset loader someone adds and forgets to list fails here, by name.
 #include <gtest/gtest.h>
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/world.h"
-#include "support/test_world.h"
 #include "support/source_scan.h"
+#include "support/test_world.h"
 
 namespace sl::test {
 namespace {

@@ -1,4 +1,5 @@
 #include "analytics_fixture.h"
+#include <nlohmann/json.hpp>
 #include "frontend/Ads_Count_Analytics.h"
 
 namespace {

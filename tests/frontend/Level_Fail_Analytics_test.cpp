@@ -1,4 +1,5 @@
 #include "analytics_fixture.h"
+#include <nlohmann/json.hpp>
 #include "frontend/Level_Fail_Analytics.h"
 
 namespace {

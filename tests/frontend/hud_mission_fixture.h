@@ -10,6 +10,7 @@
 
 #include "actors/GameManager.h"
 #include "engine/core/log.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/settings/settings_store.h"
 #include "frontend/InGameGUI.h"
 #include "frontend/game_starter.h"
@@ -68,7 +69,7 @@ struct Mission {
   std::vector<std::string> sent(const std::string& name, const std::string& to) {
     std::vector<std::string> out;
     for (auto& m : w->messages())
-      if (m.name == name && m.to == to) out.push_back(m.arg.dump());
+      if (m.name == name && m.to == to) out.push_back(m.arg().dump());
     return out;
   }
 };

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "actors/GameManager.h"
 #include "engine/audio/audio_system.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/settings/settings_store.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/selectables.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/reflect_codecs.h"
 #include "frontend/guns.h"
 #include "shop_fixture.h"
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <sys/stat.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/anim/clip.h"
 #include "engine/anim/detail/evaluator.h"

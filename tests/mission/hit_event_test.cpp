@@ -2,6 +2,7 @@
 // behaviour that answers: a new kind of target needs nothing from the shooter.
 #include "actors/destroy_after.h"
 #include "controller_rig.h"
+#include "engine/core/reflect_codecs.h"
 #include "engine/physics/collider.h"
 #include "mission/HitEvent.h"
 

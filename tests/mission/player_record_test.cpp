@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "frontend/game_data.h"
@@ -239,7 +240,7 @@ TEST(PlayerDeath, ReportsTheLossOnceAndEndsTheMission) {
   ASSERT_EQ(rig.messages("GameOver", "Env"), 1);
   for (auto& m : rig.w->messages()) {
     if (m.name == "GameOver") {
-      EXPECT_EQ(m.arg, 2);
+      EXPECT_EQ(m.arg(), 2);
     }
   }
   EXPECT_FALSE(rig.w->find_path("Canvas")->active_self());

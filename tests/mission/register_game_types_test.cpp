@@ -1,5 +1,6 @@
 // register_game_types() lists every type the game folders declare: a behaviour added without its
 // line there fails here by name (its scene files would otherwise fail to load).
+#include "engine/core/reflect_codecs.h"
 #include "mission/register_game_types.h"
 
 #include <gtest/gtest.h>

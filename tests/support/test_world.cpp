@@ -1,4 +1,5 @@
 #include "support/test_world.h"
+#include "engine/core/reflect_codecs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "engine/anim/detail/json_file.h"
+#include <nlohmann/json.hpp>
 
 #include "engine/core/content_reader.h"
 #include "engine/core/world.h"

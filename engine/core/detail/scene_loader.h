@@ -9,7 +9,9 @@
 #include <fmt/format.h>
 
 #include "engine/core/content_reader.h"
-#include "engine/core/reflect.h"
+// The loader reads JSON inline and keeps parsed sections; only the loading .cpp files include
+// this private header, so the whole library stays out of the public ones.
+#include "engine/core/reflect_codecs.h"
 #include "engine/core/world.h"
 
 namespace sl {

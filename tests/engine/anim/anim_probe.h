@@ -1,6 +1,6 @@
 #pragma once
 // A component with reflected number and colour fields for clips to drive.
-#include "engine/core/reflect.h"
+#include "engine/core/reflect_codecs.h"
 
 namespace sl::test {
 

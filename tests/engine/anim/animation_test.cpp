@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/animation.h"
+#include "engine/core/reflect_codecs.h"
 #include "support/test_types.h"
 #include "support/test_world.h"
 #include "tests/engine/anim/anim_probe.h"

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/events.h"
 #include "tests/engine/core/probe.h"
@@ -126,7 +127,7 @@ TEST(Messages, DirectCallsAndTheRecord) {
   EXPECT_EQ(m.name, "take_float");
   EXPECT_EQ(m.to, "O");
   EXPECT_EQ(m.frame, 1);
-  EXPECT_EQ(m.arg, Json(1.5));
+  EXPECT_EQ(m.arg(), Json(1.5));
 }
 
 TEST(Messages, EventListsSkipTargetsThatAreGone) {

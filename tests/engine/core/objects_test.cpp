@@ -3,8 +3,9 @@
 
 #include <algorithm>
 
-#include "tests/engine/core/probe.h"
+#include "engine/core/reflect_codecs.h"
 #include "support/test_types.h"
+#include "tests/engine/core/probe.h"
 
 namespace sl::test {
 

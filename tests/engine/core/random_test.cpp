@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/dump.h"
+#include "engine/core/reflect_codecs.h"
 #include "tests/engine/core/probe.h"
 
 namespace sl::test {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/core/reflect_codecs.h"
 #include "tests/engine/core/probe.h"
 
 namespace sl::test {

@@ -1,6 +1,7 @@
 // Touches, the fixed-step hand-over of touch motion, buttons, axes and keys.
 #include <gtest/gtest.h>
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/input/input.h"
 #include "support/test_world.h"
 

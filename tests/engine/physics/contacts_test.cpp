@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/physics/physics.h"
 #include "support/test_types.h"
 #include "support/test_world.h"

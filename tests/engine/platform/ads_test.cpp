@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/platform/house_ads.h"
 #include "engine/settings/settings_store.h"

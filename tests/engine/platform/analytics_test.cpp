@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/platform/json_lines_analytics.h"
 #include "engine/settings/settings_store.h"

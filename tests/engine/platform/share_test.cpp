@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/backends/headless/headless_share.h"
 #include "engine/core/dump.h"

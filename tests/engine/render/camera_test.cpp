@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "engine/core/reflect_codecs.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "support/test_world.h"

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"

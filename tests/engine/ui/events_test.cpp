@@ -1,4 +1,5 @@
 #include "engine/core/dump.h"
+#include <nlohmann/json.hpp>
 #include "ui_helpers.h"
 
 namespace sl::test {
