@@ -1,10 +1,8 @@
 #include "frontend/sound_senstivity_value.h"
 
-#include <algorithm>
-
 #include "engine/core/reflect_codecs.h"
-#include "engine/settings/settings_store.h"
 #include "frontend/GameManager1.h"
+#include "frontend/menu_common.h"
 #include "frontend/names.h"
 
 SL_REGISTER(sound_senstivity_value)
@@ -18,18 +16,10 @@ void sound_senstivity_value::reflect(sl::TypeBuilder<sound_senstivity_value>& t)
 void sound_senstivity_value::on_enable() { set_value(); }
 void sound_senstivity_value::start() { set_value(); }
 
-void sound_senstivity_value::set_value() {
-  sl::SettingsStore* s = settings();
-  float v = 0.5f;
-  if (s && s->has_key(keys::sound_value)) v = s->get_float(keys::sound_value, 0.5f);
-  else if (s) s->set_float(keys::sound_value, 0.5f);
-  // Without notifying: the slider's own change event would save the shown value again.
-  if (sen_slider) sen_slider->set_value_without_notify(v);
-  GameManager1::sound_volume = v;
-}
+void sound_senstivity_value::set_value() { GameManager1::sound_volume = show_slider_setting(settings(), keys::sound_value, 1.0f, sen_slider.get()); }
 
 void sound_senstivity_value::on_slider_change() {
   if (!sen_slider) return;
-  if (sl::SettingsStore* s = settings()) s->set_float(keys::sound_value, std::clamp(sen_slider->value(), 0.0f, 1.0f));
+  save_slider_setting(settings(), keys::sound_value, *sen_slider, 1.0f, 0.0f, 1.0f);
   set_value();
 }
