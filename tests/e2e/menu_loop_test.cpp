@@ -10,28 +10,13 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "support/dump_json.h"
 #include "support/run_program.h"
 
 namespace sl::test {
 namespace {
 
 using nlohmann::json;
-
-json read_json(const std::string& path) {
-  std::ifstream in(path);
-  return json::parse(in, nullptr, false);
-}
-
-const json* object_at(const json& dump, const std::string& path) {
-  for (auto& o : dump["objects"])
-    if (o["path"] == path) return &o;
-  return nullptr;
-}
-
-bool active_at(const json& dump, const std::string& path) {
-  const json* o = object_at(dump, path);
-  return o && (*o)["active"] == true;
-}
 
 const std::string k_level = "MenuCanvas/LevelSelection/Card/Scroll/Viewport/Content/Level";
 

@@ -12,6 +12,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/settings/settings_store.h"
+#include "support/dump_json.h"
 #include "support/run_program.h"
 
 namespace sl::test {
@@ -22,47 +23,9 @@ using nlohmann::json;
 const std::string k_fixtures = SCOPELINE_TEST_FIXTURES;
 const std::string k_content = k_fixtures + "/../../content";
 
-json read_json(const std::string& path) {
-  std::ifstream in(path);
-  return json::parse(in, nullptr, false);
-}
-
-const json* object_at(const json& dump, const std::string& path) {
-  for (auto& o : dump["objects"])
-    if (o["path"] == path) return &o;
-  return nullptr;
-}
-
-const json* component(const json& dump, const std::string& path, const std::string& type) {
-  if (const json* o = object_at(dump, path))
-    for (auto& c : (*o)["components"])
-      if (c["type"] == type) return &c["fields"];
-  return nullptr;
-}
-
-const json* first_component(const json& dump, const std::string& type) {
-  for (auto& o : dump["objects"])
-    for (auto& c : o["components"])
-      if (c["type"] == type) return &c["fields"];
-  return nullptr;
-}
-
 std::string text_at(const json& dump, const std::string& path) {
   const json* t = component(dump, path, "Text");
   return t ? (*t)["text"].get<std::string>() : "<no text at " + path + ">";
-}
-
-bool active_at(const json& dump, const std::string& path) {
-  const json* o = object_at(dump, path);
-  return o && (*o)["active"] == true;
-}
-
-// Times of the messages of one name, in order.
-std::vector<double> message_times(const json& dump, const std::string& name) {
-  std::vector<double> out;
-  for (auto& m : dump["messages"])
-    if (m["name"] == name) out.push_back(m["time"].get<double>());
-  return out;
 }
 
 struct Played {

@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 
+#include "support/dump_json.h"
 #include "support/run_program.h"
 
 namespace sl::test {
@@ -21,19 +22,6 @@ const std::string k_fixtures = SCOPELINE_TEST_FIXTURES;
 const std::string k_content = k_fixtures + "/../../content";
 
 std::string script(const std::string& name) { return k_fixtures + "/scripts/" + name; }
-
-json read_json(const std::string& path) {
-  std::ifstream in(path);
-  return json::parse(in, nullptr, false);
-}
-
-// The fields of the first component of `type` anywhere in the dump, or null.
-const json* fields_of(const json& dump, const std::string& type) {
-  for (auto& o : dump["objects"])
-    for (auto& c : o["components"])
-      if (c["type"] == type) return &c["fields"];
-  return nullptr;
-}
 
 std::vector<json> messages_named(const json& dump, const std::string& name) {
   std::vector<json> out;
@@ -142,7 +130,7 @@ TEST_P(BotPlays, WinsAndTheCountersAgreeWithWhatItDid) {
   EXPECT_EQ(count_lines(r.out, "headshot"), bot.headshots);
   EXPECT_GE(count_lines(r.out, "waypoint"), 2);
   // The result is on screen, and the first clear of the level is saved.
-  const json* gui = fields_of(dump, "InGameGUI");
+  const json* gui = first_component(dump, "InGameGUI");
   ASSERT_NE(gui, nullptr);
   EXPECT_EQ((*gui)["Mode"], 2);
   EXPECT_EQ((*gui)["is_game_ended"], true);
@@ -292,7 +280,7 @@ TEST(RailScripts, ASoldierOfTheNextWaypointIsNotHurt) {
         EXPECT_EQ(c["fields"]["my_waypoint"], "EnvLevel2(Clone)/Waypoints/WP2") << o["path"];
       }
   EXPECT_EQ(soldiers, 3);
-  const json* gc = fields_of(dump, "AMBGameController");
+  const json* gc = first_component(dump, "AMBGameController");
   ASSERT_NE(gc, nullptr);
   EXPECT_EQ((*gc)["currentWaypoint"], "EnvLevel2(Clone)/Waypoints/WP1");
 }
