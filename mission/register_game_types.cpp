@@ -73,6 +73,17 @@
 #include "weapons/ContinuesZoomPressed.h"
 #include "weapons/ammo_created.h"
 #include "weapons/auto_shoot.h"
+// The sniper rifle stack.
+#include "weapons/FPSController.h"
+#include "weapons/FPSInputController.h"
+#include "weapons/Gun.h"
+#include "weapons/GunHanddle.h"
+#include "weapons/MouseLook.h"
+#include "weapons/ScopeAnimController.h"
+#include "weapons/ZoomInOut.h"
+#include "weapons/bullet_manager.h"
+#include "weapons/clip_size_manager.h"
+#include "weapons/continous_clicked.h"
 
 // Every component type of the game folders, by folder; scene and template files name them.
 void register_game_types() {
@@ -90,6 +101,17 @@ void register_game_types() {
   sl::register_type<ContinuesZoomPressed>();
   sl::register_type<ammo_created>();
   sl::register_type<auto_shoot>();
+  // weapons/: the sniper rifle stack
+  sl::register_type<FPSController>();
+  sl::register_type<FPSInputController>();
+  sl::register_type<Gun>();
+  sl::register_type<GunHanddle>();
+  sl::register_type<MouseLook>();
+  sl::register_type<ScopeAnimController>();
+  sl::register_type<ZoomInOut>();
+  sl::register_type<bullet_manager>();
+  sl::register_type<clip_size_manager>();
+  sl::register_type<continous_clicked>();
   // actors/
   sl::register_type<GameManager>();
   sl::register_type<array_start_pos>();
