@@ -1,5 +1,6 @@
 #pragma once
 // The weapons' designed names: messages the player rig and its damage receive.
+#include "engine/core/math.h"
 #include "engine/core/names.h"
 
 namespace msg {
@@ -30,6 +31,9 @@ class SceneObject;
 }
 
 namespace msg {
+// To the golden bullet from the rifle that launched it: the hit point, then what was hit.
+inline constexpr sl::Message<sl::Vec3> set_final_target{"set_final_target"};
+inline constexpr sl::Message<sl::SceneObject*> set_final_gb{"set_final_gb"};
 // To the golden-bullet template's own behaviours.
 inline constexpr sl::Message<> play_fire_sound{"play_fire_sound"};
 inline constexpr sl::Message<> play_moving_sound{"play_moving_sound"};
