@@ -1,5 +1,6 @@
 #pragma once
 // The weapons' designed names: messages the player rig and its damage receive.
+#include "engine/core/math.h"
 #include "engine/core/names.h"
 
 namespace msg {
@@ -9,12 +10,11 @@ inline constexpr sl::Message<float> make_damage{"make_damage"};
 inline constexpr sl::Message<> zoom_pressed{"zoom_pressed"};
 }  // namespace msg
 
-// The sniper rifle stack: what the rifle, its holder and its displays receive.
-#include "engine/core/math.h"
-
 namespace sl {
 class SceneObject;
 }
+
+// The sniper rifle stack: what the rifle, its holder and its displays receive.
 namespace msg {
 // To the magazine display (clip_size_manager): the rounds ready after a shot or a bolt.
 inline constexpr sl::Message<int> set_bullet_active{"set_bullet_active"};
@@ -28,10 +28,6 @@ inline constexpr sl::Message<sl::SceneObject*> set_final_gb{"set_final_gb"};
 }  // namespace msg
 
 // The golden-bullet kill camera and the player's damage.
-namespace sl {
-class SceneObject;
-}
-
 namespace msg {
 // To the golden-bullet template's own behaviours.
 inline constexpr sl::Message<> play_fire_sound{"play_fire_sound"};
