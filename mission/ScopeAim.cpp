@@ -7,6 +7,7 @@
 
 #include "actors/enemy_damage.h"
 #include "actors/names.h"
+#include "engine/core/layers.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -22,7 +23,7 @@ namespace Ambush {
 
 namespace {
 // The player rig's own colliders; the scope's marker ray looks past them.
-constexpr int k_player_rig_layer = 8;
+constexpr int k_player_rig_layer = *sl::layer_named("player_rig");
 // The scope never pitches past this: with the wide view riding on the scope the learned edge
 // limits never trigger, and beyond vertical the world would turn upside down.
 constexpr float k_max_pitch = 80;
