@@ -6,6 +6,17 @@
 #include <chrono>
 #include <ctime>
 
+// Under valgrind --tool=callgrind --instr-atstart=no, only the timed frames are counted (every
+// thread, Mesa's included): instructions a frame compare on a loaded machine.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define SL_COUNT_START() CALLGRIND_START_INSTRUMENTATION
+#define SL_COUNT_STOP() CALLGRIND_STOP_INSTRUMENTATION
+#else
+#define SL_COUNT_START() (void)0
+#define SL_COUNT_STOP() (void)0
+#endif
+
 #include "actors/GameManager.h"
 #include "engine/backends/sdl/gl_renderer.h"
 #include "engine/core/clock.h"
@@ -199,8 +210,12 @@ void BM_Level5(benchmark::State& state) {
     return;
   }
   const double fill = ground_fill_ms(o, *ground.get());
+  // Steady frames only: the first ones build the shader variants the level needs.
+  for (int i = 0; i < 3; ++i) o.renderer->render(w, o.width(), o.height());
+  glFinish();
   double frame_ms = 0, submit_ms = 0;
   int64_t frames = 0;
+  SL_COUNT_START();
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     o.renderer->render(w, o.width(), o.height());
@@ -209,6 +224,7 @@ void BM_Level5(benchmark::State& state) {
     frame_ms += ms_since(t0);
     ++frames;
   }
+  SL_COUNT_STOP();
   const double per = frame_ms / double(frames);
   state.counters["frame_ms"] = per;
   state.counters["fill_ms"] = fill;
@@ -217,6 +233,7 @@ void BM_Level5(benchmark::State& state) {
   state.counters["submit_ms"] = submit_ms / double(frames);
   state.counters["draw_calls"] = o.renderer->last_frame().draw_calls;
   state.counters["shadow_draws"] = o.renderer->last_frame().shadow_draws;
+  state.counters["triangles"] = o.renderer->last_frame().triangles;
   state.counters["cameras"] = o.renderer->last_frame().cameras;
   state.counters["pixels"] = double(o.renderer->last_frame().camera_pixels) / (double(o.width()) * o.height());
 }

@@ -276,16 +276,17 @@ def effect_templates():
             mesh("shell_casing", "palette", cast_shadows=False),
             {"type": "Rigidbody", "fields": {"mass": 0.012, "drag": 0.5}},
             {"type": "destroy_after", "fields": {"destroy_time": 1.2}}]},
+        # Soft puffs; the struck scenery tints them for its surface (this colour where it knows none).
         "bullet_dust": {"name": "BulletDust", "components": [{"type": "ParticleSystem", "fields": {
-            "duration": 0.3, "loop": False, "play_on_awake": True, "burst_count": 14, "emission_rate": 0,
-            "start_lifetime": 0.6, "start_speed": 1.6, "start_size": 0.12, "start_color": "#c8b89088",
-            "gravity_modifier": 0.3, "shape_radius": 0.05, "max_particles": 20}},
+            "duration": 0.3, "loop": False, "play_on_awake": True, "burst_count": 12, "emission_rate": 0,
+            "start_lifetime": 0.6, "start_speed": 1.4, "start_size": 0.3, "start_color": "#c8b89099",
+            "gravity_modifier": 0.3, "shape_radius": 0.05, "max_particles": 20, "texture": "fx_dust_puff"}},
             {"type": "destroy_after", "fields": {"destroy_time": 1.0}}]},
         "blood_burst": {"name": "BloodBurst", "components": [{"type": "ParticleSystem", "fields": {
-            # Particles draw as plain squares (no picture), so a fine spray reads better than big drops.
-            "duration": 0.3, "loop": False, "play_on_awake": True, "burst_count": 28, "emission_rate": 0,
-            "start_lifetime": 0.45, "start_speed": 1.6, "start_size": 0.04, "start_color": "#8e0a0ad0",
-            "gravity_modifier": 1.0, "shape_radius": 0.06, "max_particles": 32}},
+            # Soft round drops (the blood puff picture on each particle).
+            "duration": 0.3, "loop": False, "play_on_awake": True, "burst_count": 24, "emission_rate": 0,
+            "start_lifetime": 0.45, "start_speed": 1.6, "start_size": 0.09, "start_color": "#b01010e0",
+            "gravity_modifier": 1.0, "shape_radius": 0.06, "max_particles": 32, "texture": "fx_blood_puff"}},
             {"type": "destroy_after", "fields": {"destroy_time": 1.0}}]},
         # Cloned by the mission controller at the player's own waypoint and turned toward its branch;
         # the collider sits on the root beside the arrow, a few units ahead and below eye level.
@@ -414,11 +415,22 @@ def model_bounds(name):
 _BOUNDS = {}
 
 
+# What each kit model is made of, for the dust a round throws off it (the palette material says
+# nothing); models not listed take their material's surface.
+KIT_SURFACES = (("house_small", "plaster"), ("house_shop", "plaster"), ("house_gable", "brick"), ("house_block", "concrete"),
+                ("wall_brick", "brick"), ("wall_", "concrete"), ("sandbags", "sand"), ("crate", "wood"), ("fence_wood", "wood"),
+                ("tree_", "wood"), ("rock_", "stone"), ("barrel", "metal"), ("wreck_", "metal"), ("fence_metal", "metal"),
+                ("lamp_post", "metal"))
+
+
 def kit(name, model, pos, rot_y=0.0, scale=(1, 1, 1), collide=True, material="palette"):
     """A kit model standing on `pos`; its box collider (the model's bounds) stops rounds."""
     lo, hi = model_bounds(model)
     o = {"name": name, "tag": "environment", "position": [round(v, 3) for v in pos], "rotation": [0, round(rot_y, 3), 0],
          "components": [mesh(model, material, static=True)]}
+    surface = next((s for prefix, s in KIT_SURFACES if model.startswith(prefix)), None)
+    if collide and surface and material == "palette":
+        o["components"].append({"type": "scenery_hit", "fields": {"surface": surface}})
     if tuple(scale) != (1, 1, 1):
         o["scale"] = list(scale)
     if collide:
@@ -593,7 +605,8 @@ def scenery_for(level, rail, escape):
                 o["position"][1] = -0.15
             if fits(o):
                 put(o)
-    # The far end: hills, a skyline of towers or a row of warehouses beyond the escape point.
+    # The far end: hills, a skyline of towers or a row of warehouses beyond the escape point
+    # (the far form of the block: it is never seen from nearer than about 40 m).
     kind, ground = th["backdrop"]
     b = 0
     for x in range(-150, 151, 30 if kind == "hills" else 22 if kind == "towers" else 24):
@@ -602,9 +615,9 @@ def scenery_for(level, rail, escape):
             o = kit(f"Backdrop{b}", "ground_hills", (x, -1.0, zmax + 62 + 8 * hash01(level, b)), b * 77 % 360,
                     scale=(1.6, 4.5 + 3 * hash01(level, b, "h"), 1.6), collide=False, material=ground)
         elif kind == "towers":
-            o = kit(f"Backdrop{b}", "house_block", (x, 0, zmax + 48 + 10 * hash01(level, b)), 180, scale=(1.4, 1.6 + 1.6 * hash01(level, b, "h"), 1.3))
+            o = kit(f"Backdrop{b}", "house_block_far", (x, 0, zmax + 48 + 10 * hash01(level, b)), 180, scale=(1.4, 1.6 + 1.6 * hash01(level, b, "h"), 1.3))
         else:
-            o = kit(f"Backdrop{b}", "house_block", (x, 0, zmax + 44), 180, scale=(2.2, 0.8, 1.6))
+            o = kit(f"Backdrop{b}", "house_block_far", (x, 0, zmax + 44), 180, scale=(2.2, 0.8, 1.6))
         objs.append(o)
     # One wall of the backdrop stops the rounds that fly past everything.
     objs.append({"name": "Ridge", "tag": "environment", "position": [0, 8, zmax + 45], "scale": [300, 16, 4], "components": [{"type": "BoxCollider"}]})
@@ -954,7 +967,7 @@ def scene_one():
                 {"type": "GameManager", "fields": {"max_humvee": 0, "max_heli": 0}}]},
             {"name": "GameStarter", "components": [{"type": "game_starter", "fields": {
                 "env_array": envs, "env_array_pos": [None] + ["EnvPos"] * 5,
-                "prefabs_enemy_objs": ["template:soldier_rifleman", "template:soldier_officer"], "civilians": [],
+                "prefabs_enemy_objs": ["template:soldier_rifleman", "template:soldier_officer", "template:soldier_heavy"], "civilians": [],
                 "cut_scene_player": None, "start_panel": "HUDCanvas/StartPanel",
                 "start_objs": ["HUDCanvas/IngamePanel"], "TUT": None, "play_it_is": False}}]},
             player_rig(),
@@ -1023,7 +1036,13 @@ def scenery_answers(obj):
     if obj.get("tag") == "environment":
         meshes = [c["fields"].get("mesh", "") for c in obj.get("components", []) if c.get("type") == "MeshRenderer"]
         metal = any(m.startswith(METAL_MODELS) for m in meshes)
-        obj.setdefault("components", []).append({"type": "scenery_hit", "fields": {"hit_effect": "template:bullet_sparks"}} if metal else {"type": "scenery_hit"})
+        comps = obj.setdefault("components", [])
+        answer = next((c for c in comps if c.get("type") == "scenery_hit"), None)
+        if answer is None:
+            answer = {"type": "scenery_hit"}
+            comps.append(answer)
+        if metal:
+            answer.setdefault("fields", {})["hit_effect"] = "template:bullet_sparks"
     for child in obj.get("children", []):
         scenery_answers(child)
     return obj

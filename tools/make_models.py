@@ -879,10 +879,17 @@ def ground_tile(name, hills, seed, size=20.0, cells=10):
     write_static(name, mb, uv_fn=lambda p, n: (round(p[0] / 4.0, 5), round(p[2] / 4.0, 5)))
 
 
-def window(mb, c, w, h, facing, frame="trim"):
-    """A window on a wall whose outward normal is `facing` (unit x or z); c is its centre."""
+def window(mb, c, w, h, facing, frame="trim", far=False):
+    """A window on a wall whose outward normal is `facing` (unit x or z); c is its centre. The far
+    form is one pane a little proud of the wall: frame and sill are under a pixel at 40 m."""
     fx, fz = facing
     depth = 0.06
+    if far:
+        p = add(c, (fx * 0.02, 0, fz * 0.02))
+        ax = (0, 0, w / 2) if fx else (w / 2, 0, 0)
+        up = (0, h / 2, 0)
+        mb.quad(sub(sub(p, ax), up), add(sub(p, up), ax), add(add(p, ax), up), add(sub(p, ax), up), "window", out=add(c, (fx * 5, 0, fz * 5)))
+        return
     if fz:
         mb.box(add(c, (0, 0, fz * 0.01)), (w + 0.12, h + 0.12, depth), frame)
         mb.box(add(c, (0, 0, fz * 0.04)), (w, h, depth), "window")
@@ -893,8 +900,9 @@ def window(mb, c, w, h, facing, frame="trim"):
         mb.box(add(c, (fx * 0.07, -h / 2 - 0.08, 0)), (0.14, 0.06, w + 0.2), frame)
 
 
-def building(name, w, d, floors, wall, roof, balcony=False, gable=False, shutters=None):
-    """Origin at the centre of its base; the door on the front (+Z) side."""
+def building(name, w, d, floors, wall, roof, balcony=False, gable=False, shutters=None, far=False):
+    """Origin at the centre of its base; the door on the front (+Z) side. `far`: the form for
+    backdrops that are never nearer than about 40 m (windows without frames, no railings)."""
     fh = 3.0
     H = floors * fh
     mb = MeshBuilder(shade=lambda p: 0.82 + 0.18 * min(1.0, p[1] / max(H, 1)))
@@ -914,21 +922,24 @@ def building(name, w, d, floors, wall, roof, balcony=False, gable=False, shutter
             x = -w / 2 + w * (i + 0.5) / nx
             if f == 0 and abs(x) < 1.2:
                 continue
-            window(mb, (x, y, d / 2), 1.0, 1.3, (0, 1))
-            window(mb, (x, y, -d / 2), 1.0, 1.3, (0, -1))
-            if shutters:
+            window(mb, (x, y, d / 2), 1.0, 1.3, (0, 1), far=far)
+            window(mb, (x, y, -d / 2), 1.0, 1.3, (0, -1), far=far)
+            if shutters and not far:
                 for sx in (-0.72, 0.72):
                     mb.box((x + sx, y, d / 2 + 0.05), (0.38, 1.35, 0.05), shutters)
         nz = max(1, int(d / 3.0))
         for i in range(nz):
             z = -d / 2 + d * (i + 0.5) / nz
-            window(mb, (w / 2, y, z), 1.0, 1.3, (1, 0))
-            window(mb, (-w / 2, y, z), 1.0, 1.3, (-1, 0))
+            window(mb, (w / 2, y, z), 1.0, 1.3, (1, 0), far=far)
+            window(mb, (-w / 2, y, z), 1.0, 1.3, (-1, 0), far=far)
     if balcony and floors > 1:
         for f in range(1, floors):
             y = f * fh + 0.1
             bw = min(w - 1.0, 3.2)
             mb.box((0, y, d / 2 + 0.6), (bw, 0.16, 1.2), "concrete")
+            if far:
+                mb.box((0, y + 1.15, d / 2 + 0.03), (1.0, 2.1, 0.06), "door")
+                continue
             mb.box((0, y + 0.55, d / 2 + 1.17), (bw, 0.06, 0.06), "steel")
             for k in range(7):
                 x = -bw / 2 + bw * k / 6
@@ -1508,6 +1519,7 @@ def main():
     building("house_small", 6, 5, 1, "plaster", "roof_tile", shutters="paint_blue")
     building("house_gable", 8, 6, 2, "brick", "roof_tile", balcony=True, gable=True)
     building("house_block", 10, 8, 3, "concrete", "roof_dark", balcony=True)
+    building("house_block_far", 10, 8, 3, "concrete", "roof_dark", balcony=True, far=True)
     building("house_shop", 8, 7, 2, "plaster_shade", "roof_dark", balcony=True, shutters="paint_green")
     wall("wall_straight")
     wall("wall_broken", broken=True)

@@ -5,7 +5,7 @@ Copies content/ into a temporary folder, adds small preview scenes there (never 
 content/scenes), runs `scopeline --screenshot` on each under xvfb-run and writes
 docs/pictures/art_*.png.
 
-  python3 tools/preview_models.py [path/to/scopeline]   (default: build/asan/app/scopeline)
+  python3 tools/preview_models.py [path/to/scopeline [SHOT...]]   (default: build/asan/app/scopeline, every shot)
 """
 import json
 import os
@@ -136,7 +136,28 @@ def scope():
     return scene((0, 1.7, 0), (0, 0, 0), objs, DESERT, fov=4, canvas=scope_canvas())
 
 
-SHOTS = {"art_poses": poses, "art_humanoids": soldiers, "art_closeup": closeup, "art_kit": kit, "art_props": props, "art_scope": scope}
+def puffs(name, pos, texture, color, n, size, speed, gravity=0.0):
+    """A burst frozen a moment after the round: its particles stand still around the point."""
+    return {"name": name, "position": list(pos), "components": [{"type": "ParticleSystem", "fields": {
+        "duration": 10, "loop": False, "play_on_awake": True, "burst_count": n, "emission_rate": 0, "start_lifetime": 60,
+        "start_speed": speed, "start_size": size, "start_color": color, "gravity_modifier": gravity, "shape_radius": 0.25,
+        "max_particles": n, "texture": texture}}]}
+
+
+def effects():
+    """Dust off four surfaces, in the colours the struck scenery picks, and a blood burst."""
+    objs = []
+    surfaces = [("ground_sand", "#ccb88fa0"), ("ground_asphalt", "#6b6b6ea0"), ("ground_snow", "#f2f7ffa0"), ("ground_grass", "#737f4ca0")]
+    for i, (mat, dust) in enumerate(surfaces):
+        x = 2.25 - i * 1.5
+        objs.append({"name": mat, "position": [x, 0, 0], "scale": [0.14, 1, 0.3], "components": [mr("plane", mat)]})
+        objs.append(puffs(f"Dust{i}", (x, 0.35, 0), "fx_dust_puff", dust, 12, 0.3, 0.0))
+    objs.append(obj("Rifleman", "soldier_rifleman_hit", (0.4, 0, -2.2), rot_y=10))
+    objs.append(puffs("Blood", (0.4, 1.72, -1.95), "fx_blood_puff", "#b01010e0", 24, 0.09, 0.0))
+    return scene((0, 1.5, 3.4), (14, 180, 0), objs, DESERT, fov=50)
+
+
+SHOTS = {"art_poses": poses, "art_humanoids": soldiers, "art_closeup": closeup, "art_kit": kit, "art_props": props, "art_scope": scope, "art_effects": effects}
 
 
 # The pose of a clip at one of its keys: (model, clip, key index).
@@ -180,7 +201,10 @@ def main():
         shutil.copytree(os.path.join(ROOT, "content"), content, ignore=shutil.ignore_patterns("sounds", "scenes"))
         os.makedirs(os.path.join(content, "scenes"))
         write_posed(content)
+        only = sys.argv[2:]
         for name, make in SHOTS.items():
+            if only and name not in only:
+                continue
             with open(os.path.join(content, "scenes", name + ".json"), "w") as f:
                 json.dump(make(), f, indent=1)
             png = os.path.join(out_dir, name + ".png")

@@ -27,6 +27,7 @@ void ParticleSystem::reflect(TypeBuilder<ParticleSystem>& t) {
   t.field("play_on_awake", &ParticleSystem::play_on_awake);
   t.field("shape_radius", &ParticleSystem::shape_radius);
   t.field("max_particles", &ParticleSystem::max_particles).range(0, content_limit::k_max_particles);
+  t.field("texture", &ParticleSystem::texture);
 }
 
 void ParticleSystem::awake() {

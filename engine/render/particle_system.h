@@ -2,6 +2,7 @@
 // Particle emitters for muzzle flashes, dust, blood and explosions. Particles live in world
 // space and are simulated on the CPU after update (ParticleSimulation), drawing on the World's
 // seeded random so a run repeats; the renderer only draws particles().
+#include <string>
 #include <vector>
 
 #include "engine/core/reflect.h"
@@ -40,6 +41,9 @@ class ParticleSystem : public Component {
   bool play_on_awake = true;
   float shape_radius = 1;        // particles start inside this sphere, moving away from its centre
   int max_particles = 1000;      // emission stops at this many live particles
+  // A picture in content/textures drawn on every particle, tinted by its colour (a soft round
+  // puff or drop); empty: plain squares.
+  std::string texture;
 
   // Starts a cycle from the beginning (with its burst); a playing system keeps playing.
   void play();

@@ -40,8 +40,10 @@ namespace {
 
 // Joint matrices sit in a float texture, four texels (columns) a joint, so a skinned draw needs
 // no uniform array beyond what every ES 3.0 device offers.
+// The mesh shaders come in variants chosen by #defines (KIND, SHADOW_TAPS, FOG_MODE,
+// POINT_LIGHTS, SKINNED) rather than by uniforms: a software renderer runs both sides of every
+// branch for every pixel, so a general shader pays for every feature on every draw.
 const char* k_skin_glsl = R"(
-uniform int u_skinned;
 uniform highp sampler2D u_joints;
 mat4 joint_matrix(float j) {
   int x = int(j) * 4;
@@ -49,12 +51,19 @@ mat4 joint_matrix(float j) {
               texelFetch(u_joints, ivec2(x + 2, 0), 0), texelFetch(u_joints, ivec2(x + 3, 0), 0));
 }
 mat4 model_matrix(mat4 instance, vec4 joints, vec4 weights) {
-  if (u_skinned == 0) return instance;
+#if SKINNED
   return joint_matrix(joints.x) * weights.x + joint_matrix(joints.y) * weights.y +
          joint_matrix(joints.z) * weights.z + joint_matrix(joints.w) * weights.w;
+#else
+  return instance;
+#endif
 }
 )";
 
+// World textures are sRGB textures, so every colour reaching the shaders is linear already.
+// TEX_PER_VERTEX: the mesh's texture coordinates are the same at the three corners of every
+// triangle (the palette kit), so its texture is read once a vertex instead of once a pixel.
+// Fog is worked out a vertex too: it changes slowly across a triangle.
 const char* k_mesh_vs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -66,33 +75,61 @@ layout(location = 9) in vec4 a_weights;
 uniform mat4 u_view_proj;
 uniform mat4 u_light_view_proj;
 uniform vec3 u_shadow_offset;  // toward the light by the bias, in metres
+uniform vec4 u_fog;            // y density, z start, w end
+uniform vec3 u_camera_pos;
+uniform sampler2D u_tex;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_shadow;
+out float v_fog;               // share of the surface's own colour left after the fog
 void main() {
   mat4 model = model_matrix(a_model, a_joints, a_weights);
   vec4 w = model * vec4(a_pos, 1.0);
   v_world = w.xyz;
   v_normal = mat3(model) * a_normal;
   v_uv = a_uv;
+#if TEX_PER_VERTEX
+  v_color = a_color * textureLod(u_tex, a_uv, 0.0);
+#else
   v_color = a_color;
+#endif
+#if SHADOW_TAPS > 0
   v_shadow = u_light_view_proj * vec4(w.xyz + u_shadow_offset, 1.0);
+#else
+  v_shadow = vec4(0.0);
+#endif
+#if FOG_MODE > 0
+  float dist = length(w.xyz - u_camera_pos);
+#if FOG_MODE == 1
+  v_fog = clamp((u_fog.w - dist) / max(u_fog.w - u_fog.z, 1e-4), 0.0, 1.0);
+#elif FOG_MODE == 2
+  v_fog = exp(-u_fog.y * dist);
+#else
+  v_fog = exp(-(u_fog.y * dist) * (u_fog.y * dist));
+#endif
+#else
+  v_fog = 1.0;
+#endif
   gl_Position = u_view_proj * w;
 }
 )";
 
-// Colours are authored in sRGB; light adds up in linear space and the result goes back to sRGB.
+// Colours are authored in sRGB; light adds up in linear space and the result goes back to sRGB
+// (by a fit of sqrt terms within 0.6/255 of the 1/2.2 power, which costs a software renderer far
+// less than pow). KIND: 0 lit, 1 unlit, 2 heat, 3 transparent (lit, blended), 4 cutout (lit), 5 additive.
+// SHADOW_TAPS: 0 none, 1 one filtered compare (2x2 texels), 2 four of them. FOG_MODE: 0 off,
+// 1 linear, 2 exponential, 3 exponential squared. POINT_LIGHTS: some light is a point or spot.
 const char* k_mesh_fs = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_shadow;
+in float v_fog;
 out vec4 o_color;
-uniform int u_kind;            // 0 lit, 1 unlit, 2 heat, 3 transparent (lit, blended), 4 cutout (lit), 5 additive
-uniform vec4 u_color;
+uniform vec4 u_color;          // linear
 uniform vec3 u_emission;       // linear
 uniform float u_brightness;
 uniform float u_cutoff;
@@ -102,80 +139,94 @@ uniform int u_light_count;
 uniform vec4 u_light_pos[4];   // xyz position, w type (0 directional, 1 point, 2 spot)
 uniform vec4 u_light_dir[4];   // xyz direction of travel, w cos(half cone)
 uniform vec4 u_light_color[4]; // linear rgb colour * intensity, w range
-uniform vec4 u_fog;            // x mode (0 off, 1 linear, 2 exp, 3 exp2), y density, z start, w end
 uniform vec3 u_fog_color;      // linear
-uniform vec3 u_camera_pos;
 uniform highp sampler2DShadow u_shadow_map;
-uniform int u_shadow_light;    // the light the map belongs to, -1 for none
-uniform int u_shadow_taps;     // 1: one filtered compare (2x2 texels), 2: four of them
+uniform int u_shadow_light;    // the light the map belongs to
 uniform float u_shadow_strength;
 uniform vec2 u_shadow_texel;
-vec3 to_linear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+vec3 to_srgb(vec3 c) {
+  vec3 s1 = sqrt(max(c, vec3(0.0))), s2 = sqrt(s1), s3 = sqrt(s2);
+  return 0.86218 * s1 + 0.22089 * s2 - 0.02559 * c - 0.05761 * s3;
+}
+#if SHADOW_TAPS > 0
 float lit_share() {
   vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+#if SHADOW_TAPS == 1
+  float s = texture(u_shadow_map, p);
+#else
+  // Each sample is itself a bilinear 2x2 comparison: 16 texels over a 2.5-texel footprint.
   float s = 0.0;
-  if (u_shadow_taps <= 1) {
-    s = texture(u_shadow_map, p);
-  } else {
-    // Each sample is itself a bilinear 2x2 comparison: 16 texels over a 2.5-texel footprint.
-    for (int y = 0; y < 2; ++y)
-      for (int x = 0; x < 2; ++x) s += texture(u_shadow_map, p + vec3((vec2(x, y) - 0.5) * 1.25 * u_shadow_texel, 0.0));
-    s *= 0.25;
-  }
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) s += texture(u_shadow_map, p + vec3((vec2(x, y) - 0.5) * 1.25 * u_shadow_texel, 0.0));
+  s *= 0.25;
+#endif
   return 1.0 - u_shadow_strength * (1.0 - s);
 }
+#endif
 void main() {
+#if TEX_PER_VERTEX
+  vec4 tex = vec4(1.0);
+#else
   vec4 tex = texture(u_tex, v_uv);
-  vec4 srgb = u_color * tex;
-  if (u_kind == 2) {
-    // Thermal view: warm bodies glow, the rest is cold blue.
-    float heat = clamp(u_brightness * dot(srgb.rgb, vec3(0.3, 0.59, 0.11)), 0.0, 1.0);
-    vec3 h = heat < 0.5 ? mix(vec3(0.02, 0.03, 0.25), vec3(0.9, 0.2, 0.1), heat * 2.0)
-                        : mix(vec3(0.9, 0.2, 0.1), vec3(1.0, 1.0, 0.8), (heat - 0.5) * 2.0);
-    o_color = vec4(h, 1.0);
-    return;
-  }
-  vec4 base = vec4(to_linear(srgb.rgb), srgb.a) * v_color;
-  if (u_kind == 4 && base.a < u_cutoff) discard;
-  vec3 c;
-  if (u_kind == 1) {
-    c = base.rgb + u_emission;
-  } else if (u_kind == 5) {
-    c = base.rgb * base.a + u_emission;
-  } else {
-    vec3 n = normalize(v_normal);
-    vec3 light = u_ambient;
-    for (int i = 0; i < 4; ++i) {
-      if (i >= u_light_count) break;
-      vec3 l;
-      float att = 1.0;
-      if (u_light_pos[i].w < 0.5) {
-        l = -u_light_dir[i].xyz;
-      } else {
-        vec3 d = u_light_pos[i].xyz - v_world;
-        float dist = length(d);
-        l = d / max(dist, 1e-4);
-        float r = clamp(1.0 - dist / max(u_light_color[i].w, 1e-4), 0.0, 1.0);
-        att = r * r;
-        if (u_light_pos[i].w > 1.5 && dot(-l, u_light_dir[i].xyz) < u_light_dir[i].w) att = 0.0;
-      }
-      float ndl = max(dot(n, l), 0.0);
-      if (i == u_shadow_light && ndl > 0.0) att *= lit_share();
-      light += u_light_color[i].rgb * ndl * att;
+#endif
+#if KIND == 2
+  // Thermal view: warm bodies glow, the rest is cold blue (judged on the authored colours).
+  vec3 srgb = pow(max((u_color * tex).rgb, vec3(0.0)), vec3(1.0 / 2.2));
+  float heat = clamp(u_brightness * dot(srgb, vec3(0.3, 0.59, 0.11)), 0.0, 1.0);
+  vec3 h = heat < 0.5 ? mix(vec3(0.02, 0.03, 0.25), vec3(0.9, 0.2, 0.1), heat * 2.0)
+                      : mix(vec3(0.9, 0.2, 0.1), vec3(1.0, 1.0, 0.8), (heat - 0.5) * 2.0);
+  o_color = vec4(h, 1.0);
+#else
+  vec4 base = u_color * tex * v_color;
+#if KIND == 4
+  if (base.a < u_cutoff) discard;
+#endif
+#if KIND == 1
+  vec3 c = base.rgb + u_emission;
+#elif KIND == 5
+  vec3 c = base.rgb * base.a + u_emission;
+#else
+  vec3 n = normalize(v_normal);
+  vec3 light = u_ambient;
+#if SHADOW_TAPS > 0
+  float shade = lit_share();
+#endif
+  for (int i = 0; i < 4; ++i) {
+    if (i >= u_light_count) break;
+    vec3 l = -u_light_dir[i].xyz;
+    float att = 1.0;
+#if POINT_LIGHTS
+    if (u_light_pos[i].w > 0.5) {
+      vec3 d = u_light_pos[i].xyz - v_world;
+      float dist = length(d);
+      l = d / max(dist, 1e-4);
+      float r = clamp(1.0 - dist / max(u_light_color[i].w, 1e-4), 0.0, 1.0);
+      att = r * r;
+      if (u_light_pos[i].w > 1.5 && dot(-l, u_light_dir[i].xyz) < u_light_dir[i].w) att = 0.0;
     }
-    c = base.rgb * light + u_emission;
+#endif
+#if SHADOW_TAPS > 0
+    if (i == u_shadow_light) att *= shade;
+#endif
+    light += u_light_color[i].rgb * max(dot(n, l), 0.0) * att;
   }
-  if (u_fog.x > 0.5) {
-    float dist = length(v_world - u_camera_pos);
-    float f;
-    if (u_fog.x < 1.5) f = clamp((u_fog.w - dist) / max(u_fog.w - u_fog.z, 1e-4), 0.0, 1.0);
-    else if (u_fog.x < 2.5) f = exp(-u_fog.y * dist);
-    else f = exp(-(u_fog.y * dist) * (u_fog.y * dist));
-    c = u_kind == 5 ? c * f : mix(u_fog_color, c, f);
-  }
-  c = pow(max(c, vec3(0.0)), vec3(1.0 / 2.2));
-  o_color = vec4(c, u_kind == 3 ? base.a : 1.0);
+  vec3 c = base.rgb * light + u_emission;
+#endif
+#if FOG_MODE > 0
+#if KIND == 5
+  c *= v_fog;
+#else
+  c = mix(u_fog_color, c, v_fog);
+#endif
+#endif
+  c = to_srgb(c);
+#if KIND == 3
+  o_color = vec4(c, base.a);
+#else
+  o_color = vec4(c, 1.0);
+#endif
+#endif
 }
 )";
 
@@ -329,6 +380,33 @@ GLuint link(const std::string& header, const char* vs, const char* fs, std::stri
   return p;
 }
 
+// Which mesh shader variant a draw takes (see k_skin_glsl).
+struct MeshVariant {
+  int kind = 0;  // KIND
+  int shadow_taps = 0;
+  int fog_mode = 0;
+  bool point_lights = false;
+  bool skinned = false;
+  bool tex_per_vertex = false;
+  int key() const { return kind | shadow_taps << 3 | fog_mode << 5 | int(point_lights) << 7 | int(skinned) << 8 | int(tex_per_vertex) << 9; }
+  std::string defines() const {
+    return fmt::format("#define KIND {}\n#define SHADOW_TAPS {}\n#define FOG_MODE {}\n#define POINT_LIGHTS {}\n#define SKINNED {}\n#define TEX_PER_VERTEX {}\n",
+                       kind, shadow_taps, fog_mode, int(point_lights), int(skinned), int(tex_per_vertex));
+  }
+};
+
+int kind_code(ShaderKind k) {
+  switch (k) {
+    case ShaderKind::lit: return 0;
+    case ShaderKind::unlit: return 1;
+    case ShaderKind::heat: return 2;
+    case ShaderKind::transparent: return 3;
+    case ShaderKind::cutout: return 4;
+    case ShaderKind::additive: return 5;
+  }
+  return 0;
+}
+
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 Color mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
@@ -337,7 +415,26 @@ Color mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * 
 struct GlRenderer::Impl {
   bool gles = false;
   std::filesystem::path content;
-  GLuint mesh_prog = 0, sky_prog = 0, quad_prog = 0;
+  std::string header;  // #version line
+  GLuint mesh_prog = 0, sky_prog = 0, quad_prog = 0;  // mesh_prog: the plain lit variant
+  // Mesh and shadow programs by variant key, built on first use; 0 where one failed to build.
+  std::unordered_map<int, GLuint> mesh_progs, shadow_progs;
+  GLuint build_variant(std::unordered_map<int, GLuint>& cache, const MeshVariant& v, const char* vs, const char* fs) {
+    if (auto it = cache.find(v.key()); it != cache.end()) return it->second;
+    std::string error;
+    GLuint p = link(header + v.defines(), (std::string(k_skin_glsl) + vs).c_str(), fs, error);
+    if (!p) log::errorf("mesh shader variant {:#x} does not build: {}", v.key(), error);
+    return cache[v.key()] = p;
+  }
+  GLuint mesh_program(const MeshVariant& v) {
+    GLuint p = build_variant(mesh_progs, v, k_mesh_vs, k_mesh_fs);
+    return p ? p : mesh_prog;
+  }
+  GLuint shadow_program(bool skinned) {
+    MeshVariant v;
+    v.skinned = skinned;
+    return build_variant(shadow_progs, v, k_shadow_vs, k_shadow_fs);
+  }
   GLuint instance_vbo = 0, quad_vao = 0, quad_vbo = 0, sky_vao = 0;
   GLuint white = 0, atlas = 0;
   std::unique_ptr<FontSet> fonts;
@@ -347,6 +444,7 @@ struct GlRenderer::Impl {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
     bool skinned = false;
+    bool flat_uv = false;  // every triangle has one texture coordinate at its three corners
   };
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   std::unordered_map<std::string, GLuint> textures;
@@ -410,7 +508,7 @@ struct GlRenderer::Impl {
   std::vector<size_t> transparent_order;
 
   RenderQuality quality = RenderQuality::medium;
-  GLuint shadow_prog = 0, shadow_fbo = 0, shadow_tex = 0, joint_tex = 0;
+  GLuint shadow_fbo = 0, shadow_tex = 0, joint_tex = 0;
   int shadow_size = 0;
   GLuint msaa_fbo = 0, msaa_color = 0, msaa_depth = 0, resolve_fbo = 0, resolve_color = 0;
   GLuint fxaa_prog = 0, post_fbo = 0, post_color = 0, post_depth = 0;
@@ -419,6 +517,15 @@ struct GlRenderer::Impl {
   bool msaa_failed = false;
   std::vector<Mat4> joint_scratch;
   std::vector<Camera*> drawn;
+  struct Solid {
+    float key;  // distance, ground last
+    bool is_static;
+    size_t index;  // into statics or opaque
+  };
+  std::vector<Solid> solid_order;
+  // Which camera's values each mesh program holds (see use_program in render).
+  uint64_t camera_stamp = 0;
+  std::unordered_map<GLuint, uint64_t> program_stamps;
 
   // Static scenery merged by material, layer and 64 m ground cell, rebuilt when the set of
   // static renderers changes.
@@ -592,10 +699,10 @@ struct GlRenderer::Impl {
     glDeleteVertexArrays(2, vaos);
     glDeleteTextures(1, &white);
     glDeleteTextures(1, &atlas);
-    glDeleteProgram(mesh_prog);
+    for (auto& [k, p] : mesh_progs) glDeleteProgram(p);
+    for (auto& [k, p] : shadow_progs) glDeleteProgram(p);
     glDeleteProgram(sky_prog);
     glDeleteProgram(quad_prog);
-    glDeleteProgram(shadow_prog);
     glDeleteProgram(fxaa_prog);
     GLuint fbos[] = {shadow_fbo, msaa_fbo, resolve_fbo, post_fbo};
     glDeleteFramebuffers(4, fbos);
@@ -652,6 +759,12 @@ struct GlRenderer::Impl {
       attrib(9, 4, colored ? 16 : 12);
     }
     g.skinned = skinned;
+    g.flat_uv = !mesh->indices.empty() && mesh->uvs.size() == mesh->positions.size();
+    for (size_t t = 0; g.flat_uv && t + 2 < mesh->indices.size(); t += 3) {
+      const auto& uv = mesh->uvs;
+      const uint32_t a = mesh->indices[t], b = mesh->indices[t + 1], c = mesh->indices[t + 2];
+      g.flat_uv = a < uv.size() && b < uv.size() && c < uv.size() && uv[a] == uv[b] && uv[a] == uv[c];
+    }
     glGenBuffers(1, &g.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->indices.size() * 4), mesh->indices.data(), GL_STATIC_DRAW);
@@ -667,12 +780,12 @@ struct GlRenderer::Impl {
     return g;
   }
 
-  GLuint upload_rgba(int w, int h, const void* pixels, bool linear) {
+  GLuint upload_rgba(int w, int h, const void* pixels, bool linear, bool srgb = false) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -701,8 +814,10 @@ struct GlRenderer::Impl {
         for (int y = 0; y < rgba->h; ++y)
           std::memcpy(&flipped[size_t(y) * size_t(rgba->w) * 4], static_cast<uint8_t*>(rgba->pixels) + size_t(rgba->h - 1 - y) * size_t(rgba->pitch),
                       size_t(rgba->w) * 4);
-        t = upload_rgba(rgba->w, rgba->h, flipped.data(), true);
-        if (key.rfind("tex:", 0) == 0) {
+        const bool world = key.rfind("tex:", 0) == 0;
+        // World textures are read as linear colours by the sampler (the UI draws sRGB as it stands).
+        t = upload_rgba(rgba->w, rgba->h, flipped.data(), true, world);
+        if (world) {
           // World textures are seen from 1 to 300 m: mipmaps keep distant ground from shimmering
           // (and are cheaper to sample there).
           glGenerateMipmap(GL_TEXTURE_2D);
@@ -717,9 +832,10 @@ struct GlRenderer::Impl {
     return t;
   }
 
-  GLuint named_texture(const std::string& name) {
+  // A world texture (sRGB, mipmapped), or with `ui` the same picture as the UI draws it.
+  GLuint named_texture(const std::string& name, bool ui = false) {
     if (name.empty()) return white;
-    return texture_file("tex:" + name, content / "textures" / (name + ".png"));
+    return texture_file((ui ? "ui:" : "tex:") + name, content / "textures" / (name + ".png"));
   }
 
   void upload_atlas() {
@@ -880,10 +996,20 @@ std::unique_ptr<GlRenderer> GlRenderer::create(bool gles, const std::string& con
   m.content = content_dir;
   m.stats = &r->stats_;
   std::string header = gles ? "#version 300 es\n" : "#version 330 core\n";
-  m.mesh_prog = link(header, (std::string(k_skin_glsl) + k_mesh_vs).c_str(), k_mesh_fs, error);
-  if (!m.mesh_prog) return nullptr;
-  m.shadow_prog = link(header, (std::string(k_skin_glsl) + k_shadow_vs).c_str(), k_shadow_fs, error);
-  if (!m.shadow_prog) return nullptr;
+  m.header = header;
+  // The fullest variants are built now, so a shader fault shows at start, not mid-level.
+  for (bool skinned : {false, true}) {
+    for (bool per_vertex : {false, true}) {
+      MeshVariant full{4, 2, 3, true, skinned, per_vertex};
+      m.mesh_progs[full.key()] = link(header + full.defines(), (std::string(k_skin_glsl) + k_mesh_vs).c_str(), k_mesh_fs, error);
+      if (!m.mesh_progs[full.key()]) return nullptr;
+    }
+    MeshVariant depth;
+    depth.skinned = skinned;
+    m.shadow_progs[depth.key()] = link(header + depth.defines(), (std::string(k_skin_glsl) + k_shadow_vs).c_str(), k_shadow_fs, error);
+    if (!m.shadow_progs[depth.key()]) return nullptr;
+  }
+  m.mesh_prog = m.mesh_program(MeshVariant{});
   m.fxaa_prog = link(header, k_sky_vs, k_fxaa_fs, error);
   if (!m.fxaa_prog) return nullptr;
   glVertexAttrib4f(7, 1, 1, 1, 1);
@@ -965,6 +1091,9 @@ PixelRect drawn_rect(const Camera& cam) {
   p.h = std::max<GLsizei>(0, GLsizei(std::ceil(y1)) - p.y);
   return p;
 }
+
+// From a point to the nearest point of a box (0 inside it).
+float nearest_distance(const Bounds& b, const Vec3& p) { return glm::length(glm::max(glm::abs(p - b.center) - b.extents, Vec3(0))); }
 
 Vec3 linear(const Color& c) { return glm::pow(glm::max(Vec3(c.r, c.g, c.b), Vec3(0)), Vec3(2.2f)); }
 
@@ -1111,10 +1240,13 @@ void GlRenderer::render(World& world, int width, int height) {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    GLuint sp = m.shadow_prog;
-    glUseProgram(sp);
-    glUniformMatrix4fv(m.uniform(sp, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(light_vp));
-    glUniform1i(m.uniform(sp, "u_joints"), 2);
+    for (bool skinned : {false, true}) {
+      GLuint sp = m.shadow_program(skinned);
+      glUseProgram(sp);
+      glUniformMatrix4fv(m.uniform(sp, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(light_vp));
+      glUniform1i(m.uniform(sp, "u_joints"), 2);
+    }
+    bool skin_prog = true;  // the program in use is the skinned one
     const int mask = shadow_cam->culling_mask;
     auto caster = [&](const std::shared_ptr<const Mesh>& mesh, const Mat4* models, size_t n, SkinnedMeshRenderer* skin) {
       Impl::GpuMesh& g = m.gpu_mesh(mesh);
@@ -1125,7 +1257,10 @@ void GlRenderer::render(World& world, int width, int height) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(m.joint_scratch.size() * 4), 1, GL_RGBA, GL_FLOAT, m.joint_scratch.data());
         glActiveTexture(GL_TEXTURE0);
       }
-      glUniform1i(m.uniform(sp, "u_skinned"), skinned ? 1 : 0);
+      if (skinned != skin_prog) {
+        glUseProgram(m.shadow_program(skinned));
+        skin_prog = skinned;
+      }
       glBindBuffer(GL_ARRAY_BUFFER, m.instance_vbo);
       glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(Mat4)), models, GL_STREAM_DRAW);
       glBindVertexArray(g.vao);
@@ -1202,8 +1337,18 @@ void GlRenderer::render(World& world, int width, int height) {
     m.n_opaque = m.n_transparent = 0;
     Vec3 cam_pos = cam->transform().position();
     static const Material k_default_material;
+    // Past this distance the fog leaves less than 1/512 of a surface's colour: not drawn.
+    const float fog_reach = !look.fog ? 1e30f
+                            : look.fog_mode == FogMode::linear ? std::max(look.fog_end, 0.0f)
+                            : look.fog_mode == FogMode::exponential ? 6.24f / std::max(look.fog_density, 1e-6f)
+                                                                    : 2.5f / std::max(look.fog_density, 1e-6f);
+    auto in_view = [&](const Bounds& b, int layer, float& near) {
+      near = nearest_distance(b, cam_pos);
+      return cam->sees_layer(layer) && near <= fog_reach && cam->can_see(b);
+    };
+    float near = 0;
     for (auto& it : m.items) {
-      if (!cam->sees_layer(it.layer) || !cam->can_see(it.bounds)) continue;
+      if (!in_view(it.bounds, it.layer, near)) continue;
       const bool skinned = !it.renderer->mesh->joints.empty() && it.renderer->type().is_a(SkinnedMeshRenderer::static_type());
       size_t slots = std::max<size_t>(1, it.renderer->material_count());
       for (size_t s = 0; s < slots; ++s) {
@@ -1223,7 +1368,7 @@ void GlRenderer::render(World& world, int width, int height) {
           Batch& b = m.next_batch(m.opaque, m.n_opaque);
           b.renderer = it.renderer;
           b.material = mat;
-          b.distance = 0;
+          b.distance = near;
           b.skinned = true;
           b.models.push_back(Mat4(1.0f));
           continue;
@@ -1233,9 +1378,10 @@ void GlRenderer::render(World& world, int width, int height) {
           Batch& b = m.next_batch(m.opaque, m.n_opaque);
           b.renderer = it.renderer;
           b.material = mat;
-          b.distance = 0;
+          b.distance = near;
           b.skinned = false;
         }
+        m.opaque[found->second].distance = std::min(m.opaque[found->second].distance, near);
         m.opaque[found->second].models.push_back(it.model);
       }
     }
@@ -1249,56 +1395,73 @@ void GlRenderer::render(World& world, int width, int height) {
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), far_first);
 
-    GLuint p = m.mesh_prog;
-    glUseProgram(p);
-    glUniformMatrix4fv(m.uniform(p, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
-    glUniformMatrix4fv(m.uniform(p, "u_light_view_proj"), 1, GL_FALSE, glm::value_ptr(light_vp));
-    glUniform3fv(m.uniform(p, "u_shadow_offset"), 1, glm::value_ptr(shadow_offset));
-    glUniform3fv(m.uniform(p, "u_camera_pos"), 1, glm::value_ptr(cam_pos));
+    // Per-camera values, given to each variant's program the first time this camera uses it.
     Vec3 ambient = linear(look.ambient_light) * look.ambient_intensity;
-    glUniform3fv(m.uniform(p, "u_ambient"), 1, glm::value_ptr(ambient));
-    float fog_mode = !look.fog ? 0.0f : look.fog_mode == FogMode::linear ? 1.0f : look.fog_mode == FogMode::exponential ? 2.0f : 3.0f;
-    glUniform4f(m.uniform(p, "u_fog"), fog_mode, look.fog_density, look.fog_start, look.fog_end);
-    glUniform3fv(m.uniform(p, "u_fog_color"), 1, glm::value_ptr(linear(look.fog_color)));
+    const int fog_mode = !look.fog ? 0 : look.fog_mode == FogMode::linear ? 1 : look.fog_mode == FogMode::exponential ? 2 : 3;
     Vec4 lpos[4], ldir[4], lcol[4];
     int nl = 0;
+    bool point_lights = false;
     for (Light* l : lights) {
       if (nl == 4) break;
       float type = l->light_type == LightType::directional ? 0.0f : l->light_type == LightType::point ? 1.0f : 2.0f;
+      point_lights = point_lights || type > 0.5f;
       lpos[nl] = Vec4(l->transform().position(), type);
       ldir[nl] = Vec4(l->direction(), std::cos(l->spot_angle * 0.5f * k_deg2rad));
       lcol[nl] = Vec4(linear(l->color) * l->intensity, l->range);
       ++nl;
     }
-    glUniform1i(m.uniform(p, "u_light_count"), nl);
-    glUniform4fv(m.uniform(p, "u_light_pos"), 4, glm::value_ptr(lpos[0]));
-    glUniform4fv(m.uniform(p, "u_light_dir"), 4, glm::value_ptr(ldir[0]));
-    glUniform4fv(m.uniform(p, "u_light_color"), 4, glm::value_ptr(lcol[0]));
-    glUniform1i(m.uniform(p, "u_tex"), 0);
-    glUniform1i(m.uniform(p, "u_shadow_map"), 1);
-    glUniform1i(m.uniform(p, "u_joints"), 2);
-    glUniform1i(m.uniform(p, "u_shadow_light"), sun_index);
     // A filtered compare is itself a 2x2 PCF; high takes four of them.
-    glUniform1i(m.uniform(p, "u_shadow_taps"), !sun ? 0 : sun->shadows == LightShadows::hard || m.quality != RenderQuality::high ? 1 : 2);
-    glUniform1f(m.uniform(p, "u_shadow_strength"), sun ? sun->shadow_strength : 0.0f);
-    glUniform2f(m.uniform(p, "u_shadow_texel"), 1.0f / float(std::max(m.shadow_size, 1)), 1.0f / float(std::max(m.shadow_size, 1)));
+    const int shadow_taps = sun_index < 0 ? 0 : sun->shadows == LightShadows::hard || m.quality != RenderQuality::high ? 1 : 2;
+    ++m.camera_stamp;
+    GLuint p = 0;
+    glUseProgram(0);
+    auto use_program = [&](const MeshVariant& v) {
+      GLuint want = m.mesh_program(v);
+      if (want == p) return;
+      p = want;
+      glUseProgram(p);
+      uint64_t& stamp = m.program_stamps[p];
+      if (stamp == m.camera_stamp) return;
+      stamp = m.camera_stamp;
+      glUniformMatrix4fv(m.uniform(p, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
+      glUniformMatrix4fv(m.uniform(p, "u_light_view_proj"), 1, GL_FALSE, glm::value_ptr(light_vp));
+      glUniform3fv(m.uniform(p, "u_shadow_offset"), 1, glm::value_ptr(shadow_offset));
+      glUniform3fv(m.uniform(p, "u_camera_pos"), 1, glm::value_ptr(cam_pos));
+      glUniform3fv(m.uniform(p, "u_ambient"), 1, glm::value_ptr(ambient));
+      glUniform4f(m.uniform(p, "u_fog"), float(fog_mode), look.fog_density, look.fog_start, look.fog_end);
+      glUniform3fv(m.uniform(p, "u_fog_color"), 1, glm::value_ptr(linear(look.fog_color)));
+      glUniform1i(m.uniform(p, "u_light_count"), nl);
+      glUniform4fv(m.uniform(p, "u_light_pos"), 4, glm::value_ptr(lpos[0]));
+      glUniform4fv(m.uniform(p, "u_light_dir"), 4, glm::value_ptr(ldir[0]));
+      glUniform4fv(m.uniform(p, "u_light_color"), 4, glm::value_ptr(lcol[0]));
+      glUniform1i(m.uniform(p, "u_tex"), 0);
+      glUniform1i(m.uniform(p, "u_shadow_map"), 1);
+      glUniform1i(m.uniform(p, "u_joints"), 2);
+      glUniform1i(m.uniform(p, "u_shadow_light"), sun_index);
+      glUniform1f(m.uniform(p, "u_shadow_strength"), sun ? sun->shadow_strength : 0.0f);
+      glUniform2f(m.uniform(p, "u_shadow_texel"), 1.0f / float(std::max(m.shadow_size, 1)), 1.0f / float(std::max(m.shadow_size, 1)));
+    };
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, m.shadow_tex ? m.shadow_tex : m.white);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, m.joint_tex);
     glActiveTexture(GL_TEXTURE0);
 
-    auto set_material = [&](const Material& mat, bool receive) {
-      const ShaderKind k = mat.shader().kind;
-      int kind = k == ShaderKind::lit ? 0 : k == ShaderKind::unlit ? 1 : k == ShaderKind::heat ? 2 : k == ShaderKind::transparent ? 3 : k == ShaderKind::cutout ? 4 : 5;
-      glUniform1i(m.uniform(p, "u_kind"), kind);
-      Color c = mat.color();
-      glUniform4f(m.uniform(p, "u_color"), c.r, c.g, c.b, c.a);
+    auto set_material = [&](const Material& mat, bool receive, bool skinned, bool flat_uv) {
+      MeshVariant v;
+      v.tex_per_vertex = flat_uv && !mat.texture().empty();
+      v.kind = kind_code(mat.shader().kind);
+      v.shadow_taps = receive && v.kind != 1 && v.kind != 2 && v.kind != 5 ? shadow_taps : 0;
+      v.fog_mode = v.kind == 2 ? 0 : fog_mode;
+      v.point_lights = point_lights && v.kind != 1 && v.kind != 2 && v.kind != 5;
+      v.skinned = skinned;
+      use_program(v);
+      const Vec3 c = linear(mat.color());
+      glUniform4f(m.uniform(p, "u_color"), c.x, c.y, c.z, mat.color().a);
       Vec3 e = linear(mat.get_color("_EmissionColor", {0, 0, 0, 0})) * mat.get_float("_EmissionIntensity", 1.0f);
       glUniform3f(m.uniform(p, "u_emission"), e.x, e.y, e.z);
       glUniform1f(m.uniform(p, "u_brightness"), mat.get_float("_Brightness", 1.0f));
       glUniform1f(m.uniform(p, "u_cutoff"), mat.get_float("_Cutoff", 0.5f));
-      glUniform1i(m.uniform(p, "u_shadow_light"), receive ? sun_index : -1);
       glBindTexture(GL_TEXTURE_2D, m.named_texture(mat.texture()));
     };
     auto draw_mesh = [&](Impl::GpuMesh& g, const Mat4* models, size_t n) {
@@ -1310,26 +1473,41 @@ void GlRenderer::render(World& world, int width, int height) {
       stats_.triangles += int(g.count / 3) * int(n);
     };
     auto draw_batch = [&](const Batch& b) {
-      set_material(*b.material, b.renderer->receive_shadows);
       Impl::GpuMesh& g = m.gpu_mesh(b.renderer->mesh.ptr);
       bool skinned = b.skinned && g.skinned && static_cast<SkinnedMeshRenderer*>(const_cast<MeshRenderer*>(b.renderer))->joint_matrices(m.joint_scratch);
+      set_material(*b.material, b.renderer->receive_shadows, skinned, g.flat_uv);
       if (skinned) {
         glActiveTexture(GL_TEXTURE2);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(m.joint_scratch.size() * 4), 1, GL_RGBA, GL_FLOAT, m.joint_scratch.data());
         glActiveTexture(GL_TEXTURE0);
       }
-      glUniform1i(m.uniform(p, "u_skinned"), skinned ? 1 : 0);
       draw_mesh(g, b.models.data(), b.models.size());
     };
     glDisable(GL_BLEND);
-    glUniform1i(m.uniform(p, "u_skinned"), 0);
     static const Mat4 k_identity(1.0f);
-    for (auto& sb : m.statics) {
-      if (!cam->sees_layer(sb.layer) || !cam->can_see(sb.bounds)) continue;
-      set_material(*sb.material, sb.renderer->receive_shadows);
-      draw_mesh(m.gpu_mesh(sb.mesh), &k_identity, 1);
+    // Near to far, so hidden surfaces fail the depth test before they are shaded; the ground
+    // (wide, flat, casting no shadow) after what stands on it, as it hides little.
+    m.solid_order.clear();
+    for (size_t i = 0; i < m.statics.size(); ++i) {
+      const auto& sb = m.statics[i];
+      if (!in_view(sb.bounds, sb.layer, near)) continue;
+      const Vec3& e = sb.bounds.extents;
+      const bool ground = !sb.renderer->cast_shadows && e.y < 0.25f * std::max(e.x, e.z);
+      m.solid_order.push_back({near + (ground ? 1e20f : 0.0f), true, i});
     }
-    for (size_t i = 0; i < m.n_opaque; ++i) draw_batch(m.opaque[i]);
+    for (size_t i = 0; i < m.n_opaque; ++i) m.solid_order.push_back({m.opaque[i].distance, false, i});
+    std::sort(m.solid_order.begin(), m.solid_order.end(),
+              [](const Impl::Solid& a, const Impl::Solid& b) { return a.key != b.key ? a.key < b.key : a.is_static != b.is_static ? a.is_static : a.index < b.index; });
+    for (const Impl::Solid& d : m.solid_order) {
+      if (!d.is_static) {
+        draw_batch(m.opaque[d.index]);
+        continue;
+      }
+      const auto& sb = m.statics[d.index];
+      Impl::GpuMesh& g = m.gpu_mesh(sb.mesh);
+      set_material(*sb.material, sb.renderer->receive_shadows, false, g.flat_uv);
+      draw_mesh(g, &k_identity, 1);
+    }
     if (cam->clear_flags == ClearFlags::skybox) {
       // At the far plane behind the depth test: pixels the world covers are never shaded.
       glDepthMask(GL_FALSE);
@@ -1344,7 +1522,7 @@ void GlRenderer::render(World& world, int width, int height) {
       glDrawArrays(GL_TRIANGLES, 0, 3);
       ++stats_.draw_calls;
       glDepthMask(GL_TRUE);
-      glUseProgram(p);
+      p = 0;  // the next draw binds its own
     }
     if (m.n_transparent > 0) {
       glEnable(GL_BLEND);
@@ -1358,23 +1536,28 @@ void GlRenderer::render(World& world, int width, int height) {
       glDepthMask(GL_TRUE);
     }
 
-    // Particles: camera-facing squares, blended, after the solid world.
+    // Particles: camera-facing squares (with the system's picture on them), blended, after the
+    // solid world; a change of picture flushes the quads so far, so the blend is set first.
     Vec3 right = cam->transform().right(), up = cam->transform().up();
     bool any = false;
     for (ParticleSystem* ps : m.particle_systems) {
-      if (!ps->enabled() || !cam->sees_layer(ps->object().layer())) continue;
+      if (!ps->enabled() || !cam->sees_layer(ps->object().layer()) || ps->particles().empty()) continue;
+      if (!any) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        any = true;
+      }
+      // The picture as the UI draws it: the quad shader blends sRGB colours as they stand.
+      const GLuint tex = ps->texture.empty() ? m.white : m.named_texture(ps->texture, true);
       for (const Particle& pt : ps->particles()) {
         float h = pt.size * 0.5f;
         Vec3 c[4] = {pt.position - right * h - up * h, pt.position - right * h + up * h, pt.position + right * h + up * h, pt.position + right * h - up * h};
         Vec2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-        m.quad(vp, m.white, 0, c, uv, pt.color);
-        any = true;
+        m.quad(vp, tex, 0, c, uv, pt.color);
       }
     }
     if (any) {
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
       m.flush_quads(vp);
       glDepthMask(GL_TRUE);
     }
@@ -1423,7 +1606,7 @@ void GlRenderer::render(World& world, int width, int height) {
   Mat4 ortho = glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
   for (GUITexture* g : m.gui_textures) {
     if (!g->enabled()) continue;
-    m.screen_quad(ortho, m.named_texture(g->texture), g->get_screen_rect(), g->color);
+    m.screen_quad(ortho, m.named_texture(g->texture, true), g->get_screen_rect(), g->color);
   }
   if (EventSystem* es = world.service<EventSystem>())
     for (Canvas* canvas : es->canvases_in_draw_order()) m.draw_canvas_tree(ortho, canvas->object(), canvas->scale_factor());
@@ -1449,14 +1632,16 @@ void GlRenderer::draw_full_screen(const Material& material, int width, int heigh
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_ALWAYS);
   glDisable(GL_BLEND);
-  GLuint p = m.mesh_prog;
+  // The game's lit ground as a level draws it: one sun, exponential fog, no shadow.
+  MeshVariant v;
+  v.fog_mode = 2;
+  GLuint p = m.mesh_program(v);
   glUseProgram(p);
   const Mat4 identity(1.0f);
   glUniformMatrix4fv(m.uniform(p, "u_view_proj"), 1, GL_FALSE, glm::value_ptr(identity));
   glUniformMatrix4fv(m.uniform(p, "u_light_view_proj"), 1, GL_FALSE, glm::value_ptr(identity));
-  glUniform1i(m.uniform(p, "u_kind"), 0);
-  Color c = material.color();
-  glUniform4f(m.uniform(p, "u_color"), c.r, c.g, c.b, c.a);
+  const Vec3 c = linear(material.color());
+  glUniform4f(m.uniform(p, "u_color"), c.x, c.y, c.z, material.color().a);
   glUniform3f(m.uniform(p, "u_emission"), 0, 0, 0);
   glUniform3f(m.uniform(p, "u_ambient"), 0.2f, 0.2f, 0.2f);
   const Vec4 lpos(0, 0, 0, 0), ldir(0.3f, -0.8f, 0.5f, 0), lcol(1, 1, 1, 10);
@@ -1466,7 +1651,6 @@ void GlRenderer::draw_full_screen(const Material& material, int width, int heigh
   glUniform4fv(m.uniform(p, "u_light_color"), 1, glm::value_ptr(lcol));
   glUniform4f(m.uniform(p, "u_fog"), 2, 0.001f, 0, 300);
   glUniform1i(m.uniform(p, "u_shadow_light"), -1);
-  glUniform1i(m.uniform(p, "u_skinned"), 0);
   glUniform1i(m.uniform(p, "u_tex"), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, m.named_texture(material.texture()));

@@ -276,5 +276,24 @@ TEST_F(GlRendererTest, StaticSceneryMergesByMaterialAndFollowsItsSet) {
   EXPECT_EQ(renderer_->last_frame().draw_calls, 2);
 }
 
+TEST_F(GlRendererTest, ATexturedParticleIsRoundAPlainOneSquare) {
+  TestWorld w;
+  renderer_->set_quality(RenderQuality::low);  // no anti-aliasing pass to soften the corners
+  draw(w, "gl_particles");
+  // Both are 2 m across and face the camera; near a corner of its square the puff's picture is clear.
+  struct Row {
+    const char* object;
+    bool round;
+  } rows[] = {{"Puff", true}, {"Square", false}};
+  for (const Row& r : rows) {
+    const Vec3 c = w->find(r.object)->transform().position();
+    EXPECT_GT(at_world(w, c)[0], 200) << r.object << ": lit in the middle";
+    EXPECT_GT(at_world(w, c + Vec3(0.75f, 0, 0))[0], r.round ? 20 : 200) << r.object << ": lit three quarters out along an axis";
+    const int corner = at_world(w, c + Vec3(0.8f, 0.8f, 0))[0];
+    if (r.round) EXPECT_LT(corner, 10) << r.object << ": a corner of its square is background";
+    else EXPECT_GT(corner, 200) << r.object;
+  }
+}
+
 }  // namespace
 }  // namespace sl::test
