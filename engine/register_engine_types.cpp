@@ -5,6 +5,7 @@
 #include "engine/anim/animation.h"
 #include "engine/anim/animation_system.h"
 #include "engine/anim/animator.h"
+#include "engine/anim/camera_shake.h"
 #include "engine/anim/clip.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -71,6 +72,7 @@ void register_types() {
   // anim
   register_type<Animation>();
   register_type<Animator>();
+  register_type<camera_shake>();
   // audio
   register_type<AudioSource>();
   register_type<AudioListener>();

@@ -82,6 +82,27 @@
 #include "weapons/ContinuesZoomPressed.h"
 #include "weapons/ammo_created.h"
 #include "weapons/auto_shoot.h"
+// The sniper rifle stack.
+#include "weapons/FPSController.h"
+#include "weapons/FPSInputController.h"
+#include "weapons/Gun.h"
+#include "weapons/GunHanddle.h"
+#include "weapons/MouseLook.h"
+#include "weapons/ScopeAnimController.h"
+#include "weapons/ZoomInOut.h"
+#include "weapons/bullet_manager.h"
+#include "weapons/clip_size_manager.h"
+#include "weapons/continous_clicked.h"
+#include "weapons/fade_in_out.h"
+#include "weapons/goBack_to_player.h"
+#include "weapons/golden_bullet_setter.h"
+#include "weapons/golden_bullet_sounds.h"
+#include "weapons/golden_bullet_starter.h"
+#include "weapons/golden_effect_controller.h"
+#include "weapons/golden_effect_controller_xray.h"
+#include "weapons/player_bullet_mover.h"
+#include "weapons/player_damage_controller.h"
+#include "weapons/simple_bullet_mover.h"
 
 // Every component type of the game folders, by folder; scene and template files name them.
 void register_game_types() {
@@ -99,6 +120,28 @@ void register_game_types() {
   sl::register_type<ContinuesZoomPressed>();
   sl::register_type<ammo_created>();
   sl::register_type<auto_shoot>();
+  // weapons/: the sniper rifle stack
+  sl::register_type<FPSController>();
+  sl::register_type<FPSInputController>();
+  sl::register_type<Gun>();
+  sl::register_type<GunHanddle>();
+  sl::register_type<MouseLook>();
+  sl::register_type<ScopeAnimController>();
+  sl::register_type<ZoomInOut>();
+  sl::register_type<bullet_manager>();
+  sl::register_type<clip_size_manager>();
+  sl::register_type<continous_clicked>();
+  // weapons/: the golden-bullet kill camera, the plain bullets and the player's damage
+  sl::register_type<fade_in_out>();
+  sl::register_type<goBack_to_player>();
+  sl::register_type<golden_bullet_setter>();
+  sl::register_type<golden_bullet_sounds>();
+  sl::register_type<golden_bullet_starter>();
+  sl::register_type<golden_effect_controller>();
+  sl::register_type<golden_effect_controller_xray>();
+  sl::register_type<player_bullet_mover>();
+  sl::register_type<player_damage_controller>();
+  sl::register_type<simple_bullet_mover>();
   // actors/
   sl::register_type<GameManager>();
   sl::register_type<array_start_pos>();

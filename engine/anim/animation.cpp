@@ -65,25 +65,31 @@ AnimationState* Animation::state(const std::string& name) {
   return nullptr;
 }
 
-bool Animation::play() { return clip ? play(clip.name) : false; }
-
-bool Animation::play(const std::string& name) {
+// The named clip's state, picking up clips added since; null, with a warning, when there is none.
+AnimationState* Animation::playable(const std::string& name) {
   AnimationState* target = state(name);
   if (!target) {
     sync_clips();
     target = state(name);
   }
-  if (!target) {
-    log::warnf("{}: Animation has no clip '{}'", world().path_of(object()), name);
-    return false;
-  }
+  if (!target) log::warnf("{}: Animation has no clip '{}'", world().path_of(object()), name);
+  return target;
+}
+
+void Animation::halt(AnimationState& s) {
+  s.enabled = false;
+  s.weight = 0;
+  s.time = 0;
+  s.fade_rate_ = 0;
+}
+
+bool Animation::play() { return clip ? play(clip.name) : false; }
+
+bool Animation::play(const std::string& name) {
+  AnimationState* target = playable(name);
+  if (!target) return false;
   for (auto& s : states_)
-    if (s.get() != target) {
-      s->enabled = false;
-      s->weight = 0;
-      s->time = 0;
-      s->fade_rate_ = 0;
-    }
+    if (s.get() != target) halt(*s);
   if (!target->enabled) {
     target->time = target->seen_time_ = 0;
     target->last_time_ = 0;
@@ -99,34 +105,17 @@ bool Animation::play(const std::string& name) {
 void Animation::message_play(std::string name) { play(name); }
 
 void Animation::stop() {
-  for (auto& s : states_) {
-    s->enabled = false;
-    s->weight = 0;
-    s->time = 0;
-    s->fade_rate_ = 0;
-  }
+  for (auto& s : states_) halt(*s);
 }
 
 void Animation::stop(const std::string& name) {
-  if (AnimationState* s = state(name)) {
-    s->enabled = false;
-    s->weight = 0;
-    s->time = 0;
-    s->fade_rate_ = 0;
-  }
+  if (AnimationState* s = state(name)) halt(*s);
 }
 
 bool Animation::cross_fade(const std::string& name, float fade_length) {
   if (!(fade_length > 0)) return play(name);
-  AnimationState* target = state(name);
-  if (!target) {
-    sync_clips();
-    target = state(name);
-  }
-  if (!target) {
-    log::warnf("{}: Animation has no clip '{}'", world().path_of(object()), name);
-    return false;
-  }
+  AnimationState* target = playable(name);
+  if (!target) return false;
   float rate = 1.0f / fade_length;
   for (auto& s : states_) {
     if (!s->enabled) continue;

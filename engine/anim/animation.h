@@ -80,6 +80,8 @@ class Animation : public Behaviour {
 
  private:
   void sync_clips();
+  AnimationState* playable(const std::string& name);
+  static void halt(AnimationState& s);
   void message_play(std::string name);
   anim_detail::ClipBinding& binding_for(const AnimationClip& clip);
   WrapMode wrap_of(const AnimationState& s) const;

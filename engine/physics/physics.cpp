@@ -1108,6 +1108,18 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   Vec3 origin{0};
   Vec3 dir{0};
   float length = 0;
+  // Sets the ray up; false, for a zero direction or no length, when there is nothing to cast.
+  bool aim(const Vec3& from, const Vec3& direction, float max_distance, uint32_t layers, bool every_hit) {
+    dir = normalized(direction);
+    if (dir == Vec3(0) || !(max_distance > 0)) return false;
+    origin = from;
+    length = std::min(max_distance, Physics::k_max_ray_length);
+    mask = layers;
+    all = every_hit;
+    m_flags = k_ray_flags;
+    return true;
+  }
+  Vec3 end() const { return origin + dir * length; }
   uint32_t mask = 0;
   bool all = false;
   ColliderSlot* best = nullptr;
@@ -1381,35 +1393,22 @@ bool Physics::get_ignore_layer_collision(int a, int b) const {
 }
 
 std::optional<RaycastHit> Physics::raycast(const Vec3& origin, const Vec3& direction, float max_distance, uint32_t mask) {
-  Vec3 dir = normalized(direction);
-  if (dir == Vec3(0) || !(max_distance > 0)) return std::nullopt;
-  ensure_synced();
-  float len = std::min(max_distance, k_max_ray_length);
   RayCallback cb;
-  cb.origin = origin;
-  cb.dir = dir;
-  cb.length = len;
-  cb.mask = mask;
-  cb.m_flags = k_ray_flags;
-  impl_->dyn.rayTest(bt(origin), bt(origin + dir * len), cb);
+  if (!cb.aim(origin, direction, max_distance, mask, false)) return std::nullopt;
+  ensure_synced();
+  impl_->dyn.rayTest(bt(origin), bt(cb.end()), cb);
   if (!cb.best) return std::nullopt;
-  return make_hit(cb.best, origin, dir, cb.m_closestHitFraction * len, cb.best_normal);
+  return make_hit(cb.best, origin, cb.dir, cb.m_closestHitFraction * cb.length, cb.best_normal);
 }
 
 std::vector<RaycastHit> Physics::raycast_all(const Vec3& origin, const Vec3& direction, float max_distance, uint32_t mask) {
   std::vector<RaycastHit> out;
-  Vec3 dir = normalized(direction);
-  if (dir == Vec3(0) || !(max_distance > 0)) return out;
-  ensure_synced();
-  float len = std::min(max_distance, k_max_ray_length);
   RayCallback cb;
-  cb.origin = origin;
-  cb.dir = dir;
-  cb.length = len;
-  cb.mask = mask;
-  cb.all = true;
-  cb.m_flags = k_ray_flags;
-  impl_->dyn.rayTest(bt(origin), bt(origin + dir * len), cb);
+  if (!cb.aim(origin, direction, max_distance, mask, true)) return out;
+  ensure_synced();
+  impl_->dyn.rayTest(bt(origin), bt(cb.end()), cb);
+  const Vec3 dir = cb.dir;
+  const float len = cb.length;
   std::vector<std::pair<ColliderSlot*, std::pair<float, btVector3>>> hits(cb.hits.begin(), cb.hits.end());
   // Bullet reports in traversal order; equal distances fall back to creation order so runs repeat.
   std::sort(hits.begin(), hits.end(), [](auto& x, auto& y) {

@@ -31,7 +31,6 @@ const std::vector<std::string> k_game_folders = {"mission", "actors", "weapons",
 
 // Declared messages whose receiver is, by design, nobody or not a reflected type.
 const std::map<std::string, std::string> k_unreceived = {
-    {"make_damage", "the player damage controller (enemy fire) is not built yet"},
     {"explode", "vehicles, paratroopers and rockets are not built yet"},
     {"damage", "vehicles and paratroopers are not built yet"},
     {"explode_barrel", "explosive barrels are not built yet"},
@@ -71,6 +70,7 @@ const std::map<std::string, std::string> k_uncarried = {
     {"ads_obj", "the cross-promotion catalogue object is not built yet"},
     {"tut_manager", "the tutorial manager is not built yet; the starter logs its absence"},
     {"gun", "the rocket launcher is not built yet"},
+    {"zoom_panel", "the wave-level rig's scope overlay is not built yet"},
     {"custom_banner", "the banner is not built yet"},
 };
 
