@@ -23,6 +23,8 @@ class dest_positions : public sl::Behaviour {
 
   // A free firing position for the soldier, which gives back `held` (-1: none).
   void get_random_position_for_firing(enemy_movement1& soldier, int held);
+  // Frees a firing position (a fallen soldier's); an index outside the list is ignored.
+  void release_fire_pos(int index);
 
  private:
   void fit_locks();

@@ -173,6 +173,10 @@ void enemy_movement1::update() {
   if (en_dam && en_dam->is_dead && !is_soldier_dead) {
     is_soldier_dead = true;
     stop_nav_mesh();
+    // The fallen give their points back, or the waves after them would find every one taken.
+    if (pos_dest) pos_dest->release_wand_pos(recieve_pos_wand);
+    if (dest_positions* d = get_destination_position_script()) d->release_fire_pos(recieve_pos_firing);
+    recieve_pos_wand = recieve_pos_firing = -1;
   }
   if (is_soldier_dead) return;
 

@@ -152,8 +152,8 @@ void enemy_spawner::place_soldier() {
 }
 
 namespace {
-// Clones `prefab` at entry `index` of `list` and tells it the index; false when there is nothing
-// to clone or nowhere to put it.
+// Clones `prefab` at entry `index` of `list`; null when there is nothing to clone or nowhere to
+// put it.
 sl::SceneObject* release(sl::World& world, const sl::Ref<sl::SceneObject>& prefab, const class_of_trans* list, int index) {
   if (!prefab) return nullptr;
   if (!list || index < 0 || size_t(index) >= list->trasn.size() || !list->trasn[size_t(index)]) {

@@ -7,6 +7,7 @@
 #include "frontend/InGameGUI.h"
 #include "frontend/names.h"
 #include "mission/names.h"
+#include "weapons/names.h"
 
 SL_REGISTER(enemy_weapon_controller)
 

@@ -32,9 +32,8 @@ inline constexpr sl::Message<int> my_spawn_id{"my_spawn_id"};
 inline constexpr sl::Message<int> set_spawn_id{"set_spawn_id"};
 // To a vehicle's weapon object: open fire.
 inline constexpr sl::Message<> start_firing{"start_firing"};
-// From a vehicle weapon: the helicopter gun's cue (to "interactive_sound") and the first burst's
-// voice (to the main camera).
-inline constexpr sl::Message<> play_fire_sound{"play_fire_sound"};
+// From a vehicle weapon: the first burst's voice (to the main camera). The helicopter gun's cue
+// to "interactive_sound" is play_fire_sound (weapons/names.h).
 inline constexpr sl::Message<> play_under_heavy_fire{"play_under_heavy_fire"};
 // A rocket to itself on impact: its impact behaviour's effect and area damage.
 inline constexpr sl::Message<> show_explosion{"show_explosion"};

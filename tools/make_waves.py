@@ -37,9 +37,11 @@ ENTRIES = [(-24, 92), (-8, 96), (8, 96), (24, 92)]
 FIRING = [(-20, 48, "blocker"), (-6, 44, "blocker"), (9, 46, "blocker"), (22, 50, "blocker"),
           (-12, 60, "pillar-"), (12, 62, "pillar+"), (0, 66, "pillar+"),
           (-26, 66, "open"), (26, 70, "open"), (-3, 54, "open"), (6, 74, "open")]
-WANDER = [(-30, 84), (-16, 80), (0, 84), (16, 80), (30, 84), (-10, 76), (10, 76)]
+# More wander points than soldiers: a cover-seeking soldier keeps its wander point while it fights.
+WANDER = [(-30, 84), (-16, 80), (0, 84), (16, 80), (30, 84), (-10, 76), (10, 76),
+          (-24, 78), (24, 78), (-6, 88), (6, 88), (-20, 90), (20, 90), (0, 78)]
 HUMVEES = [(-16, 86), (17, 88)]
-STEP_OUT = 3.5  # metres beside a pillar's wall where its soldier fires from
+STEP_OUT = 5.0  # metres beside a pillar's wall where its soldier fires from (it stops up to 2 short)
 FAR = 110      # the far edge of the yard
 # The rifle rig these levels are played with comes from tools/make_rig.py; until that generator
 # exists the levels keep the scene's own rig.
@@ -86,11 +88,20 @@ def soldier_animator(model):
             {"from": "idle_for_pillar", "to": "run", "conditions": on("after_pillar_run"), "duration": 0.15},
             {"from": "crouch", "to": "firing_stand_tag", "conditions": on("one_frame"), "has_exit_time": True, "exit_time": 1.0, "duration": 0.1},
             {"from": "firing_stand_tag", "to": "fire", "has_exit_time": True, "exit_time": 1.0, "duration": 0.05},
+            {"from": "crouch", "to": "idle_for_pillar", "conditions": on("idle_pillar"), "duration": 0.15},
             {"from": "fire", "to": "run", "conditions": on("after_fire_simple_run"), "has_exit_time": True, "exit_time": 1.0, "duration": 0.1},
+            {"from": "fire", "to": "idle_for_pillar", "conditions": on("idle_pillar"), "has_exit_time": True, "exit_time": 1.0, "duration": 0.1},
             {"from": "fire", "to": "crouch", "conditions": on("crouch"), "has_exit_time": True, "exit_time": 1.0, "duration": 0.1},
             {"from": "fire", "to": "firing_stand_tag", "has_exit_time": True, "exit_time": 1.0, "duration": 0.05},
+            {"from": "walk", "to": "idle_for_pillar", "conditions": on("idle_pillar"), "duration": 0.15},
+            # A hit ends where the soldier was going: running, down behind cover, at its pillar or, in
+            # the open, up in the firing stand (every hit alarms, so no hit soldier wanders).
             {"from": "hit_tag", "to": "run", "conditions": on("scared_run"), "has_exit_time": True, "exit_time": 1.0, "duration": 0.1},
-            {"from": "hit_tag", "to": "walk", "has_exit_time": True, "exit_time": 1.0, "duration": 0.1},
+            {"from": "hit_tag", "to": "run", "conditions": on("after_fire_simple_run"), "has_exit_time": True, "exit_time": 1.0, "duration": 0.1},
+            {"from": "hit_tag", "to": "run", "conditions": on("after_pillar_run"), "has_exit_time": True, "exit_time": 1.0, "duration": 0.1},
+            {"from": "hit_tag", "to": "crouch", "conditions": on("crouch"), "has_exit_time": True, "exit_time": 1.0, "duration": 0.1},
+            {"from": "hit_tag", "to": "idle_for_pillar", "conditions": on("idle_pillar"), "has_exit_time": True, "exit_time": 1.0, "duration": 0.1},
+            {"from": "hit_tag", "to": "firing_stand_tag", "has_exit_time": True, "exit_time": 1.0, "duration": 0.1},
         ],
     }
 
@@ -115,7 +126,7 @@ def projectile_templates(mc):
         # A bright streak, flying nose first.
         "enemy_bullet": {"name": "EnemyBullet", "scale": [0.5, 0.5, 1.4], "components": [
             mc.mesh("tracer", "fx_tracer", cast_shadows=False, receive_shadows=False),
-            {"type": "enemy_bullet_mover", "fields": {"damage": 2}}]},
+            {"type": "enemy_bullet_mover", "fields": {"damage": 1}}]},
         "enemy_rocket": {"name": "EnemyRocket", "components": [
             {"type": "enemy_bullet_mover", "fields": {"damage": 7, "is_rocket": True}}],
             "children": [
@@ -196,8 +207,8 @@ def dress(mc, level, spec):
         placed.append(mc.world_bounds(o))
 
     # The player's post: sandbags just below the eyes, a crate at each side.
-    for k, x in enumerate((-2.3, 0.0, 2.3)):
-        put(mc.kit(f"PostSandbags{k + 1}", "sandbags", (x, 0, 1.8)), cover)
+    for k, x in enumerate((-2.4, 0.0, 2.4)):
+        put(mc.kit(f"PostSandbags{k + 1}", "sandbags", (x, 0, 3.6)), cover)
     put(mc.kit("PostCrateL", "crate", (-4.2, 0, 0.6), 12), cover)
     put(mc.kit("PostCrateR", "crate", (4.2, 0, 0.4), -8), cover)
     # Cover of the firing positions: sandbags toward the player, a wall in front of a pillar.

@@ -510,6 +510,11 @@ bool Bot::play_rifle(sl::World& world) {
   (void)world;
   return false;
 #else
+  // A lift never fires the rifle, and the rail's out-and-back move would turn the view: lift.
+  auto rest = [&] {
+    if (finger_ == Finger::dragging) finger_up(world);
+    return true;
+  };
   auto* look = world.find_component<MouseLook>();
   auto* holder = world.find_component<GunHanddle>();
   auto* physics = world.service<sl::Physics>();
@@ -531,11 +536,11 @@ bool Bot::play_rifle(sl::World& world) {
   // The kill camera flies the last round: hands off until it has brought the view back.
   if (golden_effect_controller::is_golden_bullet) {
     ++kill_camera_frames_;
-    return release_for_rest(world);
+    return rest();
   }
 #endif
   auto* gui = world.find_component<InGameGUI>();
-  if (!gui || gui->Mode != 0 || !look->is_flag_ignore_limit) return release_for_rest(world);
+  if (!gui || gui->Mode != 0 || !look->is_flag_ignore_limit) return rest();
 
   // The zoom slider, once: dragged a third of the way, a closer scope than the plain one.
   if (!slider_set_ && gun->zoom_slider) {
@@ -543,7 +548,7 @@ bool Bot::play_rifle(sl::World& world) {
     auto* area = slider.handle_rect ? slider.handle_rect->transform().parent() : nullptr;
     auto* area_rect = area ? area->object().get_component<sl::RectTransform>() : slider.object().get_component<sl::RectTransform>();
     auto handle = slider.handle_rect ? screen_centre(slider.handle_rect->object()) : std::nullopt;
-    if (finger_ == Finger::dragging) return release_for_rest(world);
+    if (finger_ == Finger::dragging) return rest();
     if (handle && area_rect && finger_ == Finger::up) {
       const sl::Rect r = area_rect->screen_rect();
       const float t = 0.35f;
@@ -582,14 +587,14 @@ bool Bot::play_rifle(sl::World& world) {
       target = s;
     }
   }
-  if (!target) return release_for_rest(world);
+  if (!target) return rest();
   if (key_of(target) != target_) {
     target_ = key_of(target);
     target_since_ = now;
   } else if (now - target_since_ > 3 * k_give_up) {
     skip_until_[target_] = now + 3.0;
     target_ = 0;
-    return release_for_rest(world);
+    return rest();
   }
 
   const sl::Vec3 aim = head_of(*target)->transform().position();
@@ -613,10 +618,8 @@ bool Bot::play_rifle(sl::World& world) {
 
   const float per_pixel = eye_cam->field_of_view / 600.0f * MouseLook::sensitivity;
   if (per_pixel <= 0) return false;
-  if (world.time().fixed_time != pending_since_) {
-    pending_since_ = world.time().fixed_time;
-    pending_deg_ = {0, 0};
-  }
+  // The look reads each frame's drag in that frame: nothing is pending from earlier frames.
+  pending_deg_ = {0, 0};
   sl::Vec2 gap{want.x - look->rotationXtemp - pending_deg_.x, want.y - look->rotationYtemp - pending_deg_.y};
   const float dist = glm::length(aim - eye);
   const float tolerance = std::atan2(0.05f, dist) * sl::k_rad2deg;
@@ -630,7 +633,7 @@ bool Bot::play_rifle(sl::World& world) {
       finger_ = Finger::dragging;
       return true;
     }
-    if (std::abs(finger_pos_.x - home.x) > 250 || std::abs(finger_pos_.y - home.y) > 150) return release_for_rest(world);
+    if (std::abs(finger_pos_.x - home.x) > 250 || std::abs(finger_pos_.y - home.y) > 150) return rest();
     sl::Vec2 px = gap / per_pixel;
     float len = glm::length(px);
     if (len > k_max_drag) px *= k_max_drag / len;
@@ -646,7 +649,7 @@ bool Bot::play_rifle(sl::World& world) {
   // On target: the rifle ready, the head on the centre ray (a round into cover is a wasted shot).
   const bool ready = gun->gunState == 0 && gun->AmmoIn > 0 && float(now) > gun->timefire + gun->FireRate;
   if (!ready || fire_cooldown_ > 0 || !gui->can_fire) return false;
-  if (finger_ == Finger::dragging) return release_for_rest(world);
+  if (finger_ == Finger::dragging) return rest();
   sl::Ray ray = eye_cam->screen_point_to_ray({std::floor(eye_cam->pixel_width() / 2), std::floor(eye_cam->pixel_height() / 2)});
   auto hit = physics->raycast(ray.origin, ray.direction * 1000.0f, 1500, sl::Physics::k_default_mask & ~(1u << 8));
   if (!hit || !hit->object || !hit->object->compare_tag(tags::head) || root_of(*hit->object) != &target->object()) return false;

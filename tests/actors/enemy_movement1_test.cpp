@@ -83,6 +83,21 @@ TEST(FiringPositions, ARequestWithEveryPositionTakenIsRefusedNotLoopedOn) {
   EXPECT_EQ(c.taken(), 4);
 }
 
+TEST(FiringPositions, AFallenSoldierGivesItsPositionsBack) {
+  Cover c;
+  c.w.step();
+  enemy_movement1* s = c.soldier({0, 0, -6});
+  c.w->send_message(s->object(), "start_shooting");
+  c.w.step(2);
+  const int held = s->recieve_pos_firing, wander = s->recieve_pos_wand;
+  ASSERT_GE(held, 0);
+  ASSERT_GE(wander, 0);
+  c.w->send_message(s->object(), "damage_is", 1000.0f);
+  c.w.step(2);
+  EXPECT_EQ(c.taken(), 0) << "later waves would find every position taken";
+  EXPECT_EQ(c.wander->pos_free_lock_wand[size_t(wander)], 0);
+}
+
 TEST(CoverSoldier, BehindABlockerItPopsUpFifteenTimesThenRunsOnAtSpeedFour) {
   Cover c;
   c.w.step();

@@ -142,6 +142,30 @@ INSTANTIATE_TEST_SUITE_P(Levels, SpawnerTables,
                                            TableCase{"beyond_the_lists", 3, 3, false}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+TEST(EnemySpawner, TimedReleasesComeTwelveSecondsApartForHelicoptersTenForHumvees) {
+  struct Row {
+    int level;
+    const char* call;
+    float gap;
+    const char* counter;
+  };
+  for (Row row : {Row{1, "invoke_heli", 12, "heli"}, Row{2, "invoke_humvees", 10, "humvee"}}) {
+    Waves f(row.level);
+    f.w.step();
+    f.spawner->max_waves = 0;  // no waves: only the timed releases bring vehicles
+    f.w->send_message(f.spawner->object(), row.call);
+    auto released = [&] { return std::string(row.counter) == "heli" ? f.spawner->heli_generated : f.spawner->humvee_generated; };
+    actors_test::run_for(f.w, row.gap - 0.2f);
+    EXPECT_EQ(released(), 0) << row.call;
+    actors_test::run_for(f.w, 0.4f);
+    EXPECT_EQ(released(), 1) << row.call;
+    actors_test::run_for(f.w, row.gap);
+    EXPECT_EQ(released(), 2) << row.call;
+    actors_test::run_for(f.w, row.gap * 2);
+    EXPECT_EQ(released(), 2) << row.call << ": one call per vehicle of the level";
+  }
+}
+
 TEST(EnemySpawner, ALevelWithoutWavesIsFinishedOnItsFirstFrame) {
   Waves f(3);  // beyond number_of_waves
   f.w.step(2);
