@@ -1053,6 +1053,11 @@ def main():
         write(f"templates/env_level_{level}.json", scenery_answers(environment(level)))
     make_panels.write_all(CONTENT)
     make_waves.write_all(sys.modules[__name__])
+    # The wave levels' player rig with its rifles.
+    import make_rig
+    make_rig.write_all(CONTENT)
+    import make_killcam  # the kill camera's templates, orbit clip, materials and sandbox scene
+    make_killcam.write_all(CONTENT)
     write("scenes/1.json", scene_one())
     make_menus.write_all(CONTENT, extra_trees=[scene_one()])
     write("sprites/scope_marker.png", png(128, 128, lambda x, y: ring(x, y, 128, 0.78, 0.9)))

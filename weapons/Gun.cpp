@@ -7,7 +7,9 @@
 #include "actors/enemy_damage.h"
 #include "actors/names.h"
 #include "engine/anim/animation.h"
+#include "engine/anim/camera_shake.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect_codecs.h"
 #include "engine/physics/physics.h"
@@ -18,7 +20,6 @@
 #include "frontend/game_data.h"
 #include "frontend/names.h"
 #include "mission/HitEvent.h"
-#include "mission/names.h"
 #include "weapons/FPSController.h"
 #include "weapons/bullet_manager.h"
 #include "weapons/names.h"
@@ -96,12 +97,10 @@ void Gun::reflect(sl::TypeBuilder<Gun>& t) {
   t.message("alarm_enemies", &Gun::alarm_enemies);
 }
 
-// Names of targets and receivers that belong to other parts of the game (the kill camera, the
-// helicopter, barrels, the levels' ground and cover). Nothing in the game carries or receives
-// them yet, so they stay here until their owners' names headers declare them.
+// Tags of targets that belong to other parts of the game (the helicopter, barrels, the levels'
+// ground and cover). Nothing in the game carries them yet, so they stay here until their owners'
+// names headers declare them.
 namespace gun_names {
-inline constexpr sl::Message<sl::Vec3> set_final_target{"set_final_target"};  // to the golden bullet: where
-inline constexpr sl::Message<sl::SceneObject*> set_final_gb{"set_final_gb"};  // ... and what the round struck
 inline constexpr sl::Tag blocker{"blocker"};                    // cover that only wastes rounds
 inline constexpr sl::Tag terrain{"terrain"};                    // the ground: sparks, alerts soldiers nearby
 inline constexpr sl::Tag heli_wander{"heli_wander"};            // the helicopter the rifle can bring down
@@ -113,8 +112,9 @@ inline constexpr sl::Tag wood{"wood"};                          // wooden cover:
 namespace {
 
 // Rays of the shot skip "Ignore Raycast" and the rig's own layer; the crosshair's only the rig's.
-constexpr uint32_t k_shot_mask = sl::Physics::k_all_layers & ~(1u << sl::Physics::k_ignore_raycast_layer) & ~(1u << rifle_layers::rig);
-constexpr uint32_t k_tint_mask = sl::Physics::k_all_layers & ~(1u << rifle_layers::rig);
+constexpr int k_rig_layer = *sl::layer_named("player_rig");
+constexpr uint32_t k_shot_mask = sl::Physics::k_all_layers & ~(1u << sl::Physics::k_ignore_raycast_layer) & ~(1u << k_rig_layer);
+constexpr uint32_t k_tint_mask = sl::Physics::k_all_layers & ~(1u << k_rig_layer);
 
 bool is_enemy(const sl::SceneObject& o) { return o.compare_tag(tags::Enemy) || o.compare_tag(tags::enemy_soldier); }
 
@@ -134,6 +134,11 @@ bool is_fallen(const sl::SceneObject& o) {
   return soldier && soldier->is_dead;
 }
 
+// The hit event of a round that struck `hit`; no shooter record or mission controller fires it.
+Ambush::HitEvent event_of(const sl::RaycastHit& hit, float damage = 0, bool head = false) {
+  return {hit.point, hit.normal, hit.distance, hit.object, &hit.object->transform().root().object(), {}, {}, damage, head};
+}
+
 // Switches a behaviour of another subsystem on or off by its type name; absent types and
 // components are skipped.
 void set_enabled_by_type(sl::SceneObject* o, std::string_view type_name, bool on) {
@@ -144,6 +149,11 @@ void set_enabled_by_type(sl::SceneObject* o, std::string_view type_name, bool on
 }
 
 }  // namespace
+
+void Gun::shake_main_camera() const {
+  if (sl::SceneObject* cam = find_with_tag(sl::k_main_camera_tag))
+    if (auto* shake = cam->get_component<sl::camera_shake>()) shake->set_enabled(true);
+}
 
 void Gun::awake() {
   rotationTemp = transform().local_rotation();
@@ -462,10 +472,10 @@ void Gun::resolve(const sl::RaycastHit& hit) {
     cons_bullet_miss = 0;
     damage = k_head_damage;
   }
-  // A body hit lands on one of the soldier's (or vehicle's) limb colliders: it counts for the
-  // soldier it belongs to.
+  // A body hit lands on one of the soldier's (or vehicle's) untagged limb or part colliders: it
+  // counts for the soldier it belongs to. A part with a tag of its own keeps its own rule.
   sl::SceneObject* target = struck;
-  if (!is_enemy(*target) && is_enemy(owner)) target = &owner;
+  if (target->compare_tag(sl::k_untagged) && is_enemy(owner)) target = &owner;
 
   if (target->compare_tag(gun_names::blocker)) {
     count_miss(true);
@@ -475,7 +485,7 @@ void Gun::resolve(const sl::RaycastHit& hit) {
       for (sl::SceneObject* s : find_all_with_tag(tags::enemy_soldier))
         if (sl::distance(s->transform().position(), hit.point) < k_alarm_radius) world().send_message(*s, msg::start_shooting);
     }
-    Ambush::HitEvent event{hit.point, hit.normal, hit.distance, hit.object, &hit.object->transform().root().object(), {}, {}, 0, false};
+    Ambush::HitEvent event = event_of(hit);
     Ambush::deliver_hit(event);
   } else if (is_enemy(*target) && bullet_manager::Instance(world())->should_golden_bullet() && golden_bullet_obj) {
     launch_golden_bullet(*target, hit.point);
@@ -487,9 +497,9 @@ void Gun::resolve(const sl::RaycastHit& hit) {
       set_enabled_by_type(heli, "rotate", true);
     }
     set_enabled_by_type(find_with_tag(gun_names::gun_stop), "enemy_weapon_controller", false);
-    set_enabled_by_type(find_with_tag(sl::k_main_camera_tag), "camera_shake", true);
+    shake_main_camera();
   } else if (target->compare_tag(gun_names::explosion_barrel)) {
-    set_enabled_by_type(find_with_tag(sl::k_main_camera_tag), "camera_shake", true);
+    shake_main_camera();
     world().send_message(*target, msg::explode_barrel);
   } else if (is_enemy(*target)) {
     hit_enemy(hit, *target, GameManager::played_level() <= 3 ? k_early_mission_damage : damage);
@@ -501,7 +511,7 @@ void Gun::resolve(const sl::RaycastHit& hit) {
   } else {
     count_miss(false);
     if (!is_fallen(owner)) {
-      Ambush::HitEvent event{hit.point, hit.normal, hit.distance, hit.object, &hit.object->transform().root().object(), {}, {}, 0, false};
+      Ambush::HitEvent event = event_of(hit);
       Ambush::deliver_hit(event);
     }
   }
@@ -515,7 +525,7 @@ void Gun::resolve(const sl::RaycastHit& hit) {
 void Gun::hit_enemy(const sl::RaycastHit& hit, sl::SceneObject& target, float damage) {
   // The soldier answers the hit itself (blood where it struck, the ragdoll's push); a target
   // that answers no hit event takes the designed message.
-  Ambush::HitEvent event{hit.point, hit.normal, hit.distance, hit.object, &hit.object->transform().root().object(), {}, {}, damage, headshot_bool};
+  Ambush::HitEvent event = event_of(hit, damage, headshot_bool);
   sl::SceneObject* taker = Ambush::deliver_hit(event);
   if (!taker) world().send_message(target, msg::damage_is, damage);
 }
@@ -527,9 +537,9 @@ void Gun::launch_golden_bullet(sl::SceneObject& target, const sl::Vec3& point) {
   }
   const sl::Transform& at = golden_bullet_pos ? golden_bullet_pos->transform() : transform();
   if (sl::SceneObject* bullet = instantiate(*golden_bullet_obj, at.position(), at.rotation())) {
-    world().send_message(*bullet, gun_names::set_final_target, point);
+    world().send_message(*bullet, msg::set_final_target, point);
     // The soldier itself, not the limb struck: the bullet's killing blow must reach him.
-    world().send_message(*bullet, gun_names::set_final_gb, &target);
+    world().send_message(*bullet, msg::set_final_gb, &target);
   }
   GameManager::total_accurate_bullets += 1;
   cons_bullet_miss = 0;

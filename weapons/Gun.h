@@ -124,6 +124,7 @@ class Gun : public sl::Behaviour {
   float clip_time(sl::Animation& anim, const std::string& pose) const;
   bool has_clip(sl::Animation& anim, const std::string& pose) const;
   sl::SceneObject& rig_root() const;
+  void shake_main_camera() const;
 
   sl::Ref<sl::Animation> anim_;
 };

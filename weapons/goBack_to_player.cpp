@@ -4,9 +4,9 @@
 #include "engine/core/log.h"
 #include "engine/core/reflect_codecs.h"
 #include "mission/names.h"
+#include "weapons/Gun.h"
 #include "weapons/golden_effect_controller.h"
 #include "weapons/names.h"
-#include "weapons/rifle_shared.h"
 
 SL_REGISTER(goBack_to_player)
 
@@ -22,7 +22,7 @@ void goBack_to_player::reflect(sl::TypeBuilder<goBack_to_player>& t) {
   t.field("lerp_pos", &goBack_to_player::lerp_pos);
   t.field("start_lerp", &goBack_to_player::start_lerp);
   t.field("start_going_back", &goBack_to_player::start_going_back);
-  t.field("speed", &goBack_to_player::speed);
+  t.field("speed", &goBack_to_player::speed).range(0.01, 1e6);  // a camera that cannot move home never ends
   t.field("target_obj", &goBack_to_player::target_obj);
   t.field("player_trans", &goBack_to_player::player_trans);
   t.message("start_backing", &goBack_to_player::start_backing);
@@ -37,7 +37,7 @@ void goBack_to_player::toggle_scope() {
 }
 
 void goBack_to_player::start_backing(sl::SceneObject* target_to_look) {
-  if (rifle_shared::scope_on()) toggle_scope();
+  if (Gun::Zooming) toggle_scope();
   // A vantage point still riding on the camera would move away as fast as the camera nears it.
   if (lerp_pos && lerp_pos->transform().is_child_of(transform())) lerp_pos->transform().set_parent(nullptr);
   start_lerp = true;
@@ -87,7 +87,7 @@ sl::Routine goBack_to_player::move_now() {
 }
 
 void goBack_to_player::finish() {
-  if (!rifle_shared::scope_on()) toggle_scope();
+  if (!Gun::Zooming) toggle_scope();
   backing_ = false;
   world().clock().release(sl::ClockRequest::kill_camera);
   golden_effect_controller::is_golden_bullet = false;

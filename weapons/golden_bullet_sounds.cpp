@@ -1,7 +1,7 @@
 #include "weapons/golden_bullet_sounds.h"
 
 #include "engine/core/reflect_codecs.h"
-#include "weapons/rifle_shared.h"
+#include "weapons/bullet_manager.h"
 
 SL_REGISTER(golden_bullet_sounds)
 
@@ -24,15 +24,15 @@ void golden_bullet_sounds::start() {
 }
 
 void golden_bullet_sounds::play_fire_sound() {
-  if (audio_player && rifle_shared::golden_sound_on(world())) audio_player->play_one_shot(bullet_fire_sound, 1);
+  if (audio_player && bullet_manager::Instance(world())->is_sound_on) audio_player->play_one_shot(bullet_fire_sound, 1);
 }
 
 void golden_bullet_sounds::play_moving_sound() {
-  if (audio_player && rifle_shared::golden_sound_on(world())) audio_player->play_one_shot(bullet_moving_sound, 1);
+  if (audio_player && bullet_manager::Instance(world())->is_sound_on) audio_player->play_one_shot(bullet_moving_sound, 1);
 }
 
 void golden_bullet_sounds::play_hit_sound() {
-  if (rifle_shared::golden_sound_on(world())) {
+  if (bullet_manager::Instance(world())->is_sound_on) {
     sl::AudioSource* source = audio_player ? audio_player.get() : get_component<sl::AudioSource>();
     if (source) {
       // Ends the whistle too: a one-shot voice does not count as playing.

@@ -7,8 +7,9 @@
 #include "engine/core/reflect_codecs.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
+#include "frontend/names.h"
+#include "weapons/Gun.h"
 #include "weapons/names.h"
-#include "weapons/rifle_shared.h"
 
 SL_REGISTER(golden_effect_controller_xray)
 
@@ -104,7 +105,12 @@ void golden_effect_controller_xray::update() {
 void golden_effect_controller_xray::arrive() {
   arrived_ = true;
   damage_target();
-  rifle_shared::do_headshot_things(world());
+  // The rifle among what carries the tag (the launcher carries it too).
+  for (sl::SceneObject* rifle : find_all_with_tag(tags::gun))
+    if (auto* gun = rifle->get_component<Gun>()) {
+      gun->do_headshot_things();
+      break;
+    }
   send_message(msg::play_hit_sound);
   hand_over_camera(true);
   show_zoom_panel();

@@ -1,5 +1,6 @@
 #pragma once
 // The weapons' designed names: messages the player rig and its damage receive.
+#include "engine/core/math.h"
 #include "engine/core/names.h"
 
 namespace msg {
@@ -9,6 +10,10 @@ inline constexpr sl::Message<float> make_damage{"make_damage"};
 inline constexpr sl::Message<> zoom_pressed{"zoom_pressed"};
 }  // namespace msg
 
+namespace sl {
+class SceneObject;
+}
+
 // The sniper rifle stack: what the rifle, its holder and its displays receive.
 namespace msg {
 // To the magazine display (clip_size_manager): the rounds ready after a shot or a bolt.
@@ -17,18 +22,12 @@ inline constexpr sl::Message<int> set_bullet_active{"set_bullet_active"};
 inline constexpr sl::Message<> hide_gun{"hide_gun"};
 // To the voice and cue player (tag "interactive_sound"): a wasted round.
 inline constexpr sl::Message<> play_dont_waste_bulet{"play_dont_waste_bulet"};
+// To a freshly cloned golden bullet: where the round struck, then the soldier (or vehicle) struck.
+inline constexpr sl::Message<sl::Vec3> set_final_target{"set_final_target"};
+inline constexpr sl::Message<sl::SceneObject*> set_final_gb{"set_final_gb"};
 }  // namespace msg
 
-namespace rifle_layers {
-// The player rig's own layer: the rifle's rays pass through it, the wide view does not draw it.
-inline constexpr int rig = 8;
-}  // namespace rifle_layers
-
 // The golden-bullet kill camera and the player's damage.
-namespace sl {
-class SceneObject;
-}
-
 namespace msg {
 // To the golden-bullet template's own behaviours.
 inline constexpr sl::Message<> play_fire_sound{"play_fire_sound"};

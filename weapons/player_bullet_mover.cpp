@@ -3,8 +3,8 @@
 #include "actors/names.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect_codecs.h"
+#include "weapons/Gun.h"
 #include "weapons/bullet_flight.h"
-#include "weapons/rifle_shared.h"
 
 SL_REGISTER(player_bullet_mover)
 
@@ -19,7 +19,7 @@ void player_bullet_mover::reflect(sl::TypeBuilder<player_bullet_mover>& t) {
 }
 
 void player_bullet_mover::start() {
-  rifle_ = rifle_shared::find_rifle(world());
+  rifle_ = world().find_component<Gun>();
   if (const char* why = bullet_flight::cannot_fly(target, k_speed)) {
     sl::log::warnf("{}: bullet removed: {}", world().path_of(object()), why);
     destroy(object());
@@ -28,14 +28,23 @@ void player_bullet_mover::start() {
   transform().look_at(target);
 }
 
+void player_bullet_mover::alarm_enemies() {
+  if (rifle_) {
+    rifle_->alarm_enemies();
+    return;
+  }
+  // A launcher level may carry no rifle: the soldiers are told as the rifle would tell them.
+  for (sl::SceneObject* s : find_all_with_tag(tags::enemy_soldier)) world().send_message(*s, msg::start_shooting);
+}
+
 void player_bullet_mover::update() {
   if (is_destroying()) return;
   if (transform().position() == target) {
     if (target_object && (target_object->compare_tag(tags::Enemy) || target_object->compare_tag(tags::enemy_soldier))) {
       world().send_message(*target_object, msg::damage_is, damage_is);
-      if (!rifle_shared::alarmed()) {
-        rifle_shared::alarm_enemies(world(), rifle_.get());
-        rifle_shared::set_alarmed();
+      if (!Gun::flag_alarmed) {
+        alarm_enemies();
+        Gun::flag_alarmed = true;
       }
     }
     destroy(object());

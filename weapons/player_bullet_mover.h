@@ -9,6 +9,8 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/reflect.h"
 
+class Gun;
+
 class player_bullet_mover : public sl::Behaviour {
   SL_COMPONENT(player_bullet_mover, sl::Behaviour)
 
@@ -23,6 +25,8 @@ class player_bullet_mover : public sl::Behaviour {
   void update() override;
 
  private:
-  sl::Ref<sl::Component> rifle_;
+  void alarm_enemies();
+
+  sl::Ref<Gun> rifle_;
   float flown_ = 0;  // scaled seconds in flight
 };

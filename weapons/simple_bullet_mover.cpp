@@ -6,7 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/reflect_codecs.h"
 #include "weapons/bullet_flight.h"
-#include "weapons/rifle_shared.h"
+#include "weapons/bullet_manager.h"
 
 SL_REGISTER(simple_bullet_mover)
 
@@ -19,7 +19,7 @@ constexpr sl::Tag k_enemy{"enemy"};
 void simple_bullet_mover::reflect(sl::TypeBuilder<simple_bullet_mover>& t) {
   t.field("final_target", &simple_bullet_mover::final_target);
   t.field("final_gb", &simple_bullet_mover::final_gb);
-  t.field("speed_of_bullet", &simple_bullet_mover::speed_of_bullet);
+  t.field("speed_of_bullet", &simple_bullet_mover::speed_of_bullet).range(0.01, 1e6);
   t.message("set_final_target", &simple_bullet_mover::set_final_target);
   t.message("set_final_gb", &simple_bullet_mover::set_final_gb);
 }
@@ -50,6 +50,6 @@ void simple_bullet_mover::update() {
     return;
   }
   if (final_gb && (final_gb->compare_tag(k_enemy) || final_gb->compare_tag(tags::enemy_soldier) || final_gb->compare_tag(tags::Enemy)))
-    world().send_message(*final_gb, msg::damage_is, rifle_shared::golden_damage(world()));
+    world().send_message(*final_gb, msg::damage_is, bullet_manager::Instance(world())->bullet_damage_capacity);
   destroy(object());
 }

@@ -9,9 +9,9 @@ namespace sl {
 SL_REGISTER(camera_shake)
 
 void camera_shake::reflect(TypeBuilder<camera_shake>& t) {
-  t.field("duration", &camera_shake::duration);
-  t.field("position_amount", &camera_shake::position_amount);
-  t.field("rotation_amount", &camera_shake::rotation_amount);
+  t.field("duration", &camera_shake::duration).range(0, 60);
+  t.field("position_amount", &camera_shake::position_amount).range(0, 10);
+  t.field("rotation_amount", &camera_shake::rotation_amount).range(0, 90);
 }
 
 void camera_shake::on_enable() {

@@ -69,8 +69,6 @@ const std::map<std::string, std::string> k_unwritten = {
 const std::map<std::string, std::string> k_uncarried = {
     {"ads_obj", "the cross-promotion catalogue object is not built yet"},
     {"tut_manager", "the tutorial manager is not built yet; the starter logs its absence"},
-    {"gun", "the rocket launcher is not built yet"},
-    {"zoom_panel", "the wave-level rig's scope overlay is not built yet"},
     {"custom_banner", "the banner is not built yet"},
 };
 

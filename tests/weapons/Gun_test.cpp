@@ -38,7 +38,6 @@ TEST(GunCycle, ShotCooldownBoltAndReload) {
   EXPECT_EQ(g->Clip, 29);
   r.wait(0.45f);
   EXPECT_TRUE(g->boltout);
-  EXPECT_EQ(r.w->find_all_with_tag("Untagged").size(), r.w->find_all_with_tag("Untagged").size());
   EXPECT_NE(r.w->find("Case(Clone)"), nullptr) << "the bolt threw a case";
   r.wait(0.6f);
   EXPECT_EQ(g->gunState, Gun::ready);
@@ -117,8 +116,9 @@ TEST(GunCycle, AnEmptyClipReloadsThenBolts) {
   r.shot(rifle::k_sky);
   r.wait(0.85f);
   EXPECT_EQ(g->gunState, Gun::reloading);
-  r.wait(1.0f);
+  for (int i = 0; i < 100 && g->gunState == Gun::reloading; ++i) r.w.step(1, 0.02f);
   EXPECT_EQ(g->Clip, 30);
+  EXPECT_EQ(g->AmmoIn, 0) << "a reload fills the clip, the bolt the magazine";
   r.wait(1.2f);
   EXPECT_EQ(g->gunState, Gun::ready);
   EXPECT_EQ(g->AmmoIn, 1);
@@ -215,6 +215,16 @@ TEST(GunTags, ABarrelIsToldToExplode) {
   r.shot(rifle::k_barrel);
   EXPECT_EQ(r.sent("explode_barrel", "Barrel").size(), 1u);
   EXPECT_EQ(r.gun()->bullet_missed, 0);
+}
+
+TEST(GunTags, AVehiclePartCountsForTheVehicle) {
+  Range r;
+  r.shot(rifle::k_truck);
+  // The truck answers no hit event: it is sent the designed message, with the body damage.
+  EXPECT_EQ(r.sent("damage_is", "Truck"), std::vector<std::string>{"50.0"});
+  EXPECT_TRUE(r.sent("damage_is", "Truck/Cab").empty());
+  EXPECT_EQ(r.gun()->bullet_missed, 0);
+  EXPECT_TRUE(Gun::flag_alarmed);
 }
 
 TEST(GunTags, TheRoundPassesThroughTheRigsOwnLayer) {

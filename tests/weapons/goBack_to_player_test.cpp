@@ -5,9 +5,11 @@
 #include <functional>
 
 #include "support/test_world.h"
+#include "weapons/Gun.h"
 #include "weapons/goBack_to_player.h"
 #include "weapons/golden_effect_controller.h"
 #include "weapons/killcam_support.h"
+#include "weapons/names.h"
 
 namespace killcam_test {
 namespace {
@@ -34,7 +36,6 @@ TEST(KillCameraReturn, EndsWhateverIsMissing) {
   };
   for (const Break& c : cases) {
     SCOPED_TRACE(c.label);
-    ensure_rifle_statics();
     sl::test::TestWorld w;
     w.load("killcam_field");
     w.step();
@@ -51,9 +52,17 @@ TEST(KillCameraReturn, EndsWhateverIsMissing) {
     EXPECT_EQ(w->time().time_scale, 1.0f);
     EXPECT_FALSE(w->clock().holds(sl::ClockRequest::kill_camera));
     EXPECT_FALSE(golden_effect_controller::is_golden_bullet);
-    EXPECT_EQ(scope(), c.scope_restored);
+    EXPECT_EQ(Gun::Zooming, c.scope_restored);
     EXPECT_EQ(sent(*w, "damage_is", "Soldier").size(), 1u) << "the blow lands all the same";
   }
+}
+
+TEST(KillCameraReturn, ACameraThatCannotMoveHomeIsRefusedWithItsPlace) {
+  sl::test::TestWorld w;
+  const auto errors = w->check_template("killcam_bad_speed");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("templates/killcam_bad_speed.json"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("goBack_to_player.speed"), std::string::npos) << errors[0];
 }
 
 }  // namespace

@@ -1,84 +1,40 @@
 // The plain kill camera from the rifle's launch to the camera's return, on a small field: a
-// player, one soldier, a helicopter, the scope overlay and the cue player.
+// player with a rifle, one soldier, a helicopter, the scope overlay and the cue player.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "actors/GameManager.h"
 #include "engine/core/reflect_codecs.h"
 #include "engine/render/camera.h"
 #include "support/test_types.h"
 #include "support/test_world.h"
+#include "weapons/Gun.h"
 #include "weapons/golden_effect_controller.h"
 #include "weapons/killcam_support.h"
-
-namespace killcam_test {
-namespace {
-
-// The rifle's statics for a tree without the rifle (the kill camera reads them by name).
-class rifle_statics : public sl::Behaviour {
-  SL_COMPONENT(rifle_statics, sl::Behaviour)
-
- public:
-  static void reflect(sl::TypeBuilder<rifle_statics>& t) {
-    t.static_field("Zooming", &rifle_statics::Zooming);
-    t.static_field("flag_alarmed", &rifle_statics::flag_alarmed);
-  }
-  bool wants_frame_hooks() const override { return false; }
-  static bool Zooming;
-  static bool flag_alarmed;
-};
-bool rifle_statics::Zooming = false;
-bool rifle_statics::flag_alarmed = false;
-
-const sl::StaticInfo* rifle_static(const char* name) {
-  const sl::TypeInfo* gun = sl::TypeRegistry::get().find("Gun");
-  if (!gun) return nullptr;
-  for (auto& s : gun->statics)
-    if (s.name == name) return &s;
-  return nullptr;
-}
-
-bool read(const char* name) {
-  const sl::StaticInfo* s = rifle_static(name);
-  return s && s->save() == sl::Json(true);
-}
-
-void write(const char* name, bool value) {
-  const sl::StaticInfo* s = rifle_static(name);
-  ASSERT_NE(s, nullptr) << "the rifle declares no static " << name;
-  std::string error;
-  EXPECT_TRUE(s->load(sl::Json(value), error)) << error;
-}
-
-[[maybe_unused]] const bool toggle_listed = sl::test::list_test_type<killcam_scope_toggle>();
-
-}  // namespace
-}  // namespace killcam_test
+#include "weapons/names.h"
+#include "weapons/rifle_range.h"
 
 SL_REGISTER_AS(killcam_test::killcam_scope_toggle, killcam_scope_toggle)
-SL_REGISTER_AS(killcam_test::rifle_statics, Gun)
 
 namespace killcam_test {
+
+namespace {
+[[maybe_unused]] const bool toggle_listed = sl::test::list_test_type<killcam_scope_toggle>();
+}  // namespace
 
 void killcam_scope_toggle::reflect(sl::TypeBuilder<killcam_scope_toggle>& t) {
   t.message("zoom_pressed", &killcam_scope_toggle::zoom_pressed);
 }
-void killcam_scope_toggle::zoom_pressed() { set_scope(!scope()); }
-
-void ensure_rifle_statics() {
-  if (!sl::TypeRegistry::get().find("Gun")) sl::register_type<rifle_statics>();
-}
-void set_scope(bool on) { write("Zooming", on); }
-bool scope() { return read("Zooming"); }
-bool alarmed() { return read("flag_alarmed"); }
+void killcam_scope_toggle::zoom_pressed() { Gun::Zooming = !Gun::Zooming; }
 
 sl::SceneObject* launch(sl::World& w, const std::string& template_name, sl::Vec3 from, sl::SceneObject* target, sl::Vec3 point) {
   sl::SceneObject* original = w.load_template(template_name);
   if (!original) return nullptr;
   sl::SceneObject* bullet = w.instantiate(*original, from, sl::quat_identity());
-  w.send_message(*bullet, "set_final_target", point);
-  w.send_message(*bullet, "set_final_gb", target);
+  w.send_message(*bullet, msg::set_final_target, point);
+  w.send_message(*bullet, msg::set_final_gb, target);
   return bullet;
 }
 
@@ -97,7 +53,6 @@ constexpr sl::Vec3 k_soldier_point{0, 1.2f, 30};
 struct Field {
   sl::test::TestWorld w;
   Field() {
-    ensure_rifle_statics();
     w.load("killcam_field");
     w.step();
   }
@@ -177,7 +132,7 @@ TEST(PlainKillCamera, EveryEndingRestoresTimeTheFlagTheScopeAndThePanel) {
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.label);
     Field f;
-    set_scope(c.scope_at_launch);
+    Gun::Zooming = c.scope_at_launch;
     launch(*f.w, "killcam_bullet", k_muzzle, f.w->find(c.target), c.target == std::string("Heli") ? sl::Vec3(10, 15, 40) : k_soldier_point);
     const int frames = f.run_to_end([&](int frame) {
       if (c.meanwhile) c.meanwhile(*f.w, frame);
@@ -187,7 +142,7 @@ TEST(PlainKillCamera, EveryEndingRestoresTimeTheFlagTheScopeAndThePanel) {
     EXPECT_EQ(f.w->time().time_scale, 1.0f);
     EXPECT_FALSE(f.w->clock().holds(sl::ClockRequest::kill_camera));
     EXPECT_FALSE(golden_effect_controller::is_golden_bullet);
-    EXPECT_TRUE(scope());
+    EXPECT_TRUE(Gun::Zooming);
     EXPECT_EQ(sent(*f.w, "zoom_pressed", "Player").size(), c.zoom_presses);
     EXPECT_TRUE(f.w->find("ZoomPanel")->active_self());
     EXPECT_EQ(sent(*f.w, "damage_is").size(), c.blow ? 1u : 0u);
@@ -195,14 +150,32 @@ TEST(PlainKillCamera, EveryEndingRestoresTimeTheFlagTheScopeAndThePanel) {
   }
 }
 
+TEST(PlainKillCamera, ASceneChangeAtAnyMomentLeavesNoFlagAndNoHoldOnTheClock) {
+  const struct {
+    const char* moment;
+    int frames;  // after launch
+  } cases[] = {{"before the first frame", 0}, {"in flight", 5}, {"on the way back", 120}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.moment);
+    Field f;
+    launch(*f.w, "killcam_bullet", k_muzzle, f.w->find("Soldier"), k_soldier_point);
+    f.w.step(c.frames);
+    ASSERT_TRUE(golden_effect_controller::is_golden_bullet);
+    f.w.load("killcam_targets");
+    f.w.step();
+    EXPECT_FALSE(golden_effect_controller::is_golden_bullet);
+    EXPECT_FALSE(f.w->clock().holds(sl::ClockRequest::kill_camera));
+  }
+}
+
 TEST(PlainKillCamera, TheReturnStartsAtHalfSpeedWithTheScopeOffAndWaitsAtTheVantagePoint) {
   Field f;
-  set_scope(true);
+  Gun::Zooming = true;
   launch(*f.w, "killcam_bullet", k_muzzle, f.w->find("Soldier"), k_soldier_point);
   for (int i = 0; i < 600 && sent(*f.w, "start_backing").empty(); ++i) f.w.step();
   ASSERT_EQ(sent(*f.w, "start_backing", "KillCam").size(), 1u);
   EXPECT_EQ(sent(*f.w, "start_backing")[0].arg(), "GoldenBullet(Clone)") << "the bullet goes along to be looked at";
-  EXPECT_FALSE(scope());
+  EXPECT_FALSE(Gun::Zooming);
   EXPECT_EQ(f.w->time().time_scale, 0.5f);
   sl::SceneObject* cam = f.w->find("KillCam");
   ASSERT_NE(cam, nullptr);
@@ -220,3 +193,45 @@ TEST(PlainKillCamera, TheReturnStartsAtHalfSpeedWithTheScopeOffAndWaitsAtTheVant
 
 }  // namespace
 }  // namespace killcam_test
+
+// The rifle's own launch on its range: the last soldier struck with the scope on.
+namespace killcam_rifle_test {
+namespace {
+
+TEST(KillCameraFromTheRifle, TheLastSoldierDiesTheScopeComesBackAndTheBannerOnlyForAnXrayHeadShot) {
+  const struct {
+    const char* label;
+    const char* bullet;
+    float yaw;
+    const char* soldier;
+    bool banner;
+  } cases[] = {
+      {"plain, body", "killcam_bullet", rifle::k_body, "SoldierBody", false},
+      {"plain, head", "killcam_bullet", rifle::k_head, "SoldierHead", false},
+      {"x-ray, head", "killcam_bullet_xray", rifle::k_head, "SoldierHead", true},
+      {"x-ray, body", "killcam_bullet_xray", rifle::k_body, "SoldierBody", false},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.label);
+    rifle::Range r;
+    for (const char* s : {"SoldierBody", "SoldierHead", "NearGround"})
+      if (std::string(s) != c.soldier) r.remove(s);
+    r.gun()->golden_bullet_obj = r.w->load_template(c.bullet);
+    r.w->find_path("Player/Pivot/Rifle")->set_tag("gun");  // how the x-ray camera finds the rifle
+    r.w->send_message(*r.w->find("Player"), msg::zoom_pressed);
+    ASSERT_TRUE(Gun::Zooming);
+    r.shot(c.yaw);
+    ASSERT_NE(r.w->find("KillCam"), nullptr) << "the rifle launched the kill camera";
+    for (int i = 0; i < 3000 && r.w->find("KillCam"); ++i) r.w.step(1, 0.02f);
+    EXPECT_EQ(r.w->find("KillCam"), nullptr);
+    EXPECT_TRUE(r.soldier(c.soldier)->is_dead);
+    EXPECT_EQ(r.w->time().time_scale, 1.0f);
+    EXPECT_FALSE(golden_effect_controller::is_golden_bullet);
+    EXPECT_TRUE(Gun::Zooming) << "the scope is back on";
+    EXPECT_EQ(r.w->find_path("Canvas/Headshot")->active_self(), c.banner);
+    EXPECT_EQ(GameManager::headshot_count, c.banner ? 1 : 0);
+  }
+}
+
+}  // namespace
+}  // namespace killcam_rifle_test

@@ -4,14 +4,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "actors/GameManager.h"
 #include "actors/enemy_damage.h"
 #include "engine/anim/animator.h"
 #include "engine/core/layers.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "support/test_world.h"
+#include "weapons/Gun.h"
 #include "weapons/golden_effect_controller_xray.h"
 #include "weapons/killcam_support.h"
+#include "weapons/names.h"
 
 namespace killcam_test {
 namespace {
@@ -24,7 +27,6 @@ struct XrayField {
   golden_effect_controller_xray* xray = nullptr;
   sl::Camera* camera = nullptr;
   XrayField() {
-    ensure_rifle_statics();
     w.load("killcam_field");
     w.step();
     sl::SceneObject* bullet = launch(*w, "killcam_bullet_xray", k_muzzle, w->find("Soldier"), k_soldier_point);
@@ -93,7 +95,10 @@ TEST(XrayKillCamera, MilestonesComeInOrderEachOnce) {
         EXPECT_FALSE(f.skeleton_drawn());
         EXPECT_FALSE(f.xray->xray_mesh->active_self());
         ASSERT_EQ(sent(*f.w, "damage_is", "Soldier").size(), 1u);
-        EXPECT_EQ(sent(*f.w, "do_headshot_things", "Rifle").size(), 1u);
+        // The rifle's head-shot banner, counter and cue (this rifle's last shot was a head shot).
+        EXPECT_TRUE(f.w->find_path("Player/Rifle/HeadShot")->active_self());
+        EXPECT_EQ(GameManager::headshot_count, 1);
+        EXPECT_EQ(sent(*f.w, "play_head_shot", "Cues").size(), 1u);
         EXPECT_EQ(sent(*f.w, "start_backing", "KillCam").size(), 1u);
         EXPECT_EQ(f.w->time().time_scale, 0.5f) << "the return flight sets the time";
         break;
@@ -115,7 +120,7 @@ TEST(XrayKillCamera, TheBulletGoesAQuarterSecondOfRealTimeAfterImpactAndTimeEnds
   for (int i = 0; i < 1200 && f.w->find("KillCam"); ++i) f.w.step();
   EXPECT_EQ(f.w->find("KillCam"), nullptr);
   EXPECT_EQ(f.w->time().time_scale, 1.0f);
-  EXPECT_TRUE(scope());
+  EXPECT_TRUE(Gun::Zooming);
 }
 
 }  // namespace

@@ -21,13 +21,6 @@ class killcam_scope_toggle : public sl::Behaviour {
   void zoom_pressed();
 };
 
-// Gives the tree the rifle's shared statics under the rifle's name when it has no rifle yet, so
-// the scope and alarm flags the kill camera reads exist.
-void ensure_rifle_statics();
-void set_scope(bool on);
-bool scope();
-bool alarmed();
-
 // Clones the template at `from` facing +Z and sends it the hit point and the hit object, as the
 // rifle does right after cloning.
 sl::SceneObject* launch(sl::World& w, const std::string& template_name, sl::Vec3 from, sl::SceneObject* target, sl::Vec3 point);

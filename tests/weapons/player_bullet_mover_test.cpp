@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "support/test_world.h"
+#include "weapons/Gun.h"
 #include "weapons/killcam_support.h"
+#include "weapons/names.h"
 #include "weapons/player_bullet_mover.h"
 
 namespace killcam_test {
@@ -37,7 +39,6 @@ TEST(PlayerBullet, HitsEnemiesAndAlertsTheSoldiersOnce) {
   };
   for (const Shot& s : shots) {
     SCOPED_TRACE(s.label);
-    ensure_rifle_statics();
     sl::test::TestWorld w;
     w.load("killcam_targets");
     fire(w, s.target_object, s.target);
@@ -49,12 +50,11 @@ TEST(PlayerBullet, HitsEnemiesAndAlertsTheSoldiersOnce) {
       EXPECT_FLOAT_EQ(blows[0].arg().get<float>(), 35);
     }
     EXPECT_EQ(sent(*w, "start_shooting").size(), s.damaged ? 2u : 0u) << "both soldiers, once";
-    EXPECT_EQ(alarmed(), s.damaged);
+    EXPECT_EQ(Gun::flag_alarmed, s.damaged);
   }
 }
 
 TEST(PlayerBullet, ALaterHitAfterTheAlarmAlertsNobodyAgain) {
-  ensure_rifle_statics();
   sl::test::TestWorld w;
   w.load("killcam_targets");
   fire(w, "Soldier", {0, 1, 30});

@@ -1,9 +1,10 @@
 #pragma once
 // The rifle range of the rifle tests: a player rig (weapon holder, input, camera motor, view
-// camera, one Gun with its clips), a small canvas with the scope panels, slider and magazine,
-// and targets around the eye by yaw: soldiers (body and head at eye height), a blocker, the
-// ground with a soldier near where it is struck, a plain crate, a wooden crate, a barrel and a
-// statue with a head shape. Turning the rig aims.
+// camera, one Gun with its clips), a small canvas with the scope panels, slider, magazine and
+// buttons, the zoom-step screen buttons, and targets around the eye by yaw: soldiers (body and
+// head at eye height), a blocker, the ground with a soldier near where it is struck, a plain
+// crate, a wooden crate, a barrel, a statue with a head shape and a truck (an enemy vehicle of
+// one untagged part). Turning the rig aims.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +25,7 @@ namespace rifle {
 
 // Yaws of the range's targets, degrees.
 inline constexpr float k_body = 0, k_head = 20, k_blocker = -30, k_ground = -60, k_crate = -90, k_wood = 60,
-                       k_barrel = 90, k_statue = 120, k_sky = 180;
+                       k_barrel = 90, k_statue = 120, k_truck = 150, k_sky = 180;
 
 struct Range {
   sl::test::TestWorld w;

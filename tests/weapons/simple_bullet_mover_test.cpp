@@ -6,7 +6,9 @@
 
 #include "engine/core/log.h"
 #include "support/test_world.h"
+#include "weapons/Gun.h"
 #include "weapons/killcam_support.h"
+#include "weapons/names.h"
 #include "weapons/simple_bullet_mover.h"
 
 namespace killcam_test {
@@ -37,8 +39,8 @@ TEST(SimpleBullet, HitsEnemiesOnArrivalAndNeverStaysForEver) {
     w.load("killcam_targets");
     sl::SceneObject* target = s.target ? w->find(s.target) : nullptr;
     sl::SceneObject* bullet = w->instantiate(*w->load_template("killcam_simple_bullet"), {0, 1.5f, 0}, sl::quat_identity());
-    if (s.given_point) w->send_message(*bullet, "set_final_target", s.point);
-    w->send_message(*bullet, "set_final_gb", target);
+    if (s.given_point) w->send_message(*bullet, msg::set_final_target, s.point);
+    w->send_message(*bullet, msg::set_final_gb, target);
     if (s.removed_by > 1) {
       w.step(int((s.removed_by - 1.1f) * 60));
       EXPECT_NE(w->find("SimpleBullet(Clone)"), nullptr) << "a long flight is not cut short";
@@ -60,8 +62,8 @@ TEST(SimpleBullet, StandsStillWhileTimeIsFrozen) {
   sl::test::TestWorld w;
   w.load("killcam_targets");
   sl::SceneObject* bullet = w->instantiate(*w->load_template("killcam_simple_bullet"), {0, 1.5f, 0}, sl::quat_identity());
-  w->send_message(*bullet, "set_final_target", sl::Vec3(0, 1, 30));
-  w->send_message(*bullet, "set_final_gb", w->find("Soldier"));
+  w->send_message(*bullet, msg::set_final_target, sl::Vec3(0, 1, 30));
+  w->send_message(*bullet, msg::set_final_gb, w->find("Soldier"));
   w->clock().request(sl::ClockRequest::pause, 0);
   w.step(20 * 60);
   ASSERT_NE(w->find("SimpleBullet(Clone)"), nullptr) << "a pause is no reason to remove it";
