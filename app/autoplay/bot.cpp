@@ -526,6 +526,7 @@ bool Bot::play_rifle(sl::World& world) {
   const double now = world.time().time;
 
   if (finger_ == Finger::holding) {  // on the fire button: held a few frames, then lifted
+    if (getenv("DBG_BOT")) { auto* a = world.find_component<enemy_damage>(); (void)a; fprintf(stderr, "DBG t %.3f missed %d accurate %d fov %.1f\n", world.time().time, gun->bullet_missed, GameManager::total_accurate_bullets, eye_cam->field_of_view); }
     if (--hold_frames_ <= 0) {
       finger_up(world);
       fire_cooldown_ = 6;
@@ -563,11 +564,25 @@ bool Bot::play_rifle(sl::World& world) {
     return true;
   }
 
+  // Every live soldier's head speed: a walker is shot only where its head will be.
+  const float dt = std::max(world.time().delta_time, 1e-4f);
   std::vector<enemy_damage*> soldiers;
-  for (auto* s : world.find_components<enemy_damage>())
-    if (!s->is_dead && head_of(*s)) soldiers.push_back(s);
+  for (auto* s : world.find_components<enemy_damage>()) {
+    if (s->is_dead || !head_of(*s)) continue;
+    Track& tr = tracks_[key_of(s)];
+    sl::SceneObject* shape = head_of(*s);
+    for (auto* c : s->object().get_components_in_children<sl::Collider>())
+      if (c->object().compare_tag(tags::head)) shape = &c->object();
+    const sl::Vec3 p = shape->transform().position();
+    if (tr.seen) tr.velocity = (p - tr.last) / dt;
+    tr.last = p;
+    tr.seen = true;
+    soldiers.push_back(s);
+  }
   sl::Transform& cam = eye_cam->object().transform();
   const sl::Vec3 eye = cam.position();
+  const float view_drift = sl::angle(last_view_, cam.forward());
+  last_view_ = cam.forward();
 
   // The target: a soldier whose head the view can reach, nearest to where the rifle points.
   auto head_visible = [&](enemy_damage* s) {
@@ -580,7 +595,9 @@ bool Bot::play_rifle(sl::World& world) {
   for (auto* s : soldiers) {
     auto it = skip_until_.find(key_of(s));
     if (it != skip_until_.end() && it->second > now) continue;
-    float off = sl::angle(cam.forward(), head_of(*s)->transform().position() - eye) + (head_visible(s) ? 0.0f : 90.0f);
+    // Rather one that stands and shows its head than one that runs or hides.
+    const bool runs = glm::length(tracks_[key_of(s)].velocity) > 0.5f;
+    float off = sl::angle(cam.forward(), head_of(*s)->transform().position() - eye) + (head_visible(s) ? 0.0f : 90.0f) + (runs ? 30.0f : 0.0f);
     if (key_of(s) == target_) off -= 5;  // keep on the one being aimed at
     if (off < best) {
       best = off;
@@ -624,7 +641,7 @@ bool Bot::play_rifle(sl::World& world) {
   const float dist = glm::length(aim - eye);
   const float tolerance = std::atan2(0.05f, dist) * sl::k_rad2deg;
   const bool settled = std::abs(look->rotationX - look->rotationXtemp) < tolerance * 0.3f &&
-                       std::abs(look->rotationY - look->rotationYtemp) < tolerance * 0.3f;
+                       std::abs(look->rotationY - look->rotationYtemp) < tolerance * 0.3f && view_drift < tolerance * 0.3f;
 
   if (off > tolerance || !settled) {
     const sl::Vec2 home{world.screen_width() * 0.45f, world.screen_height() * 0.55f};
@@ -653,10 +670,15 @@ bool Bot::play_rifle(sl::World& world) {
   sl::Ray ray = eye_cam->screen_point_to_ray({std::floor(eye_cam->pixel_width() / 2), std::floor(eye_cam->pixel_height() / 2)});
   auto hit = physics->raycast(ray.origin, ray.direction * 1000.0f, 1500, sl::Physics::k_default_mask & ~(1u << 8));
   if (!hit || !hit->object || !hit->object->compare_tag(tags::head) || root_of(*hit->object) != &target->object()) return false;
+  // The round leaves next frame: a moving head must still be on the ray then.
+  const sl::Vec3 soon = aim + tracks_[key_of(target)].velocity * (k_lead_frames * dt);
+  const sl::Vec3 along = ray.origin + glm::normalize(ray.direction) * glm::dot(soon - ray.origin, glm::normalize(ray.direction));
+  if (glm::length(soon - along) > 0.08f) return false;
   auto* fire = world.find_component<continous_clicked>();
   auto at = fire ? screen_centre(fire->object()) : std::nullopt;
   if (!at) return false;
   press_at(world, *at);
+  if (getenv("DBG_BOT")) { auto* an = target->object().get_component_in_children<sl::Animator>(true); fprintf(stderr, "DBG fire t %.3f state %s v %.2f dist %.1f fov %.1f hit %s\n", now, an ? an->current_state().c_str() : "-", glm::length(tracks_[key_of(target)].velocity), dist, eye_cam->field_of_view, world.path_of(*hit->object).c_str()); }
   hold_frames_ = 2;
   ++fired_;
   ++accurate_;

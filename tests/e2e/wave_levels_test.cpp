@@ -93,6 +93,18 @@ TEST_P(BotHoldsTheLine, WinsEveryWaveAndTheLastKillPlaysTheKillCamera) {
   auto ends = lines(r.out, "autoplay [0-9.]+ killcam end scale ([0-9.]+)");
   ASSERT_EQ(begins.size(), 1u) << r.out;
   ASSERT_EQ(ends.size(), 1u) << r.out;
+  EXPECT_LT(std::stod(begins[0][1]), 1.0) << "slow motion";
+  EXPECT_DOUBLE_EQ(std::stod(ends[0][1]), 1.0);
+  auto downs = lines(r.out, "autoplay ([0-9.]+) down ");
+  auto begin_at = lines(r.out, "autoplay ([0-9.]+) killcam begin");
+  auto end_at = lines(r.out, "autoplay ([0-9.]+) killcam end");
+  ASSERT_FALSE(downs.empty());
+  const double last_down = std::stod(downs.back()[1]);
+  EXPECT_GE(last_down, std::stod(begin_at[0][1])) << "the last soldier falls inside the kill camera";
+  EXPECT_LE(last_down, std::stod(end_at[0][1]));
+  if (downs.size() > 1) {
+    EXPECT_LT(std::stod(downs[downs.size() - 2][1]), std::stod(begin_at[0][1])) << "only the last one";
+  }
   EXPECT_EQ(messages_named(dump, "set_final_target").size(), 1u);
   EXPECT_FLOAT_EQ(dump["time_scale"].get<float>(), 1.0f);
   const json* gui = first_component(dump, "InGameGUI");
@@ -150,8 +162,11 @@ TEST(WaveLevels, EachLevelIsPlayedWithTheRigItsEnvironmentNames) {
         rig = o["path"];
       }
     EXPECT_EQ(players, 1) << "level " << level;
-    if (level == 1 || !rifle_rig_built()) EXPECT_EQ(rig, "Player") << "level " << level;
-    else EXPECT_NE(rig, "Player") << "level " << level << ": the rifle rig replaces the scene's";
+    if (level == 1 || !rifle_rig_built()) {
+      EXPECT_EQ(rig, "Player") << "level " << level;
+    } else {
+      EXPECT_NE(rig, "Player") << "level " << level << ": the rifle rig replaces the scene's";
+    }
   }
 }
 
