@@ -21,8 +21,6 @@ import zlib
 
 import make_panels as mp
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-
 RIG = "player_rifle_rig"
 RIG_LAYER = 8          # the rig's own layer: the rifle's rays pass it, the wide view skips it
 EYE = 1.7              # the view pivot above the rig's feet
@@ -52,12 +50,6 @@ CAMERA_SOUNDS = {"click": "sfx_click", "air_strike_sound": "sfx_air_strike", "re
 obj, rect, centred, stretch, text, image = mp.obj, mp.rect, mp.centred, mp.stretch, mp.text, mp.image
 
 
-def have(source):
-    """Whether the game has a part (its source file exists): the rig names a type or template
-    only once the game defines it, so the rig always loads."""
-    return os.path.exists(os.path.join(ROOT, source))
-
-
 def clip(length, tracks, wrap="once", events=None):
     c = {"length": length, "wrap_mode": wrap, "tracks": tracks}
     if events:
@@ -69,18 +61,18 @@ def track(path, prop, keys):
     return {"path": path, "property": prop, "keys": [[t, *v] for t, v in keys]}
 
 
-# The held rifle's clips move its model (the rifle's own object sways with the view).
+# The held rifle's clips move its model "rifle" (the rifle's own object sways with the view).
 CLIPS = {
-    "rifle_idle": clip(2.0, [track("Model", "position", [(0, (0, 0, 0)), (1.0, (0, 0.004, 0)), (2.0, (0, 0, 0))])], "loop"),
-    "rifle_shoot": clip(0.3, [track("Model", "position", [(0, (0, 0, -0.06)), (0.3, (0, 0, 0))]),
-                              track("Model", "rotation", [(0, (-7, 0, 0)), (0.3, (0, 0, 0))]),
-                              track("Model/Flash", "active", [(0, (1,)), (0.05, (0,))])]),
+    "rifle_idle": clip(2.0, [track("rifle", "position", [(0, (0, 0, 0)), (1.0, (0, 0.004, 0)), (2.0, (0, 0, 0))])], "loop"),
+    "rifle_shoot": clip(0.3, [track("rifle", "position", [(0, (0, 0, -0.06)), (0.3, (0, 0, 0))]),
+                              track("rifle", "rotation", [(0, (-7, 0, 0)), (0.3, (0, 0, 0))]),
+                              track("rifle/Flash", "active", [(0, (1,)), (0.05, (0,))])]),
     # The bolt: the rifle rolls over, the hand works the bolt, it comes back.
-    "rifle_bolt": clip(1.0, [track("Model", "rotation", [(0, (0, 0, 0)), (0.3, (4, 0, 22)), (0.7, (4, 0, 22)), (1.0, (0, 0, 0))]),
-                             track("Model", "position", [(0, (0, 0, 0)), (0.35, (0, -0.02, -0.05)), (0.55, (0, -0.02, 0)), (1.0, (0, 0, 0))])]),
+    "rifle_bolt": clip(1.0, [track("rifle", "rotation", [(0, (0, 0, 0)), (0.3, (4, 0, 22)), (0.7, (4, 0, 22)), (1.0, (0, 0, 0))]),
+                             track("rifle", "position", [(0, (0, 0, 0)), (0.35, (0, -0.02, -0.05)), (0.55, (0, -0.02, 0)), (1.0, (0, 0, 0))])]),
     # The reload: down out of sight and back up.
-    "rifle_reload": clip(1.6, [track("Model", "position", [(0, (0, 0, 0)), (0.4, (0, -0.25, -0.05)), (1.2, (0, -0.25, -0.05)), (1.6, (0, 0, 0))]),
-                               track("Model", "rotation", [(0, (0, 0, 0)), (0.4, (35, 0, -10)), (1.2, (35, 0, -10)), (1.6, (0, 0, 0))])]),
+    "rifle_reload": clip(1.6, [track("rifle", "position", [(0, (0, 0, 0)), (0.4, (0, -0.25, -0.05)), (1.2, (0, -0.25, -0.05)), (1.6, (0, 0, 0))]),
+                               track("rifle", "rotation", [(0, (0, 0, 0)), (0.4, (35, 0, -10)), (1.2, (35, 0, -10)), (1.6, (0, 0, 0))])]),
     # After each shot the crosshair jumps and settles.
     "cross-hairAnimation": clip(0.25, [track("", "scale", [(0, (1.6, 1.6, 1)), (0.25, (1, 1, 1))])]),
     # The head-shot banner pops in and goes after 1.5 s.
@@ -100,7 +92,7 @@ def rifle(name, fire_rate, cooldown, kick, zoom_look, colour, index):
         "zoom_slider": "RigCanvas/Controls/ZoomSlider", "clip_size_panel": "RigCanvas/Controls/Magazine",
         "head_shot_obj": "RigCanvas/Headshot", "crosshair_anim": "RigCanvas/Crosshair",
         "Shell": "template:shell_casing", "ShellSpawn": f"{path}/ShellSpawn", "sparks_particles": "template:bullet_dust",
-        "golden_bullet_obj": "template:golden_bullet" if have("tools/make_killcam.py") else None,
+        "golden_bullet_obj": "template:golden_bullet",
         "golden_bullet_pos": f"{path}/Muzzle",
         "SoundGunFire": "sfx_shot_sniper", "SoundBoltStart": "sfx_reload_bolt", "SoundBoltEnd": "rifle_reload",
         "SoundReloadStart": "sfx_reload_clip", "SoundReloadEnd": "rifle_reload",
@@ -112,7 +104,7 @@ def rifle(name, fire_rate, cooldown, kick, zoom_look, colour, index):
              "scale": [0.5, 0.5, 0.5],
              # Kept in the rifle and switched by its shot clip, so it does not remove itself.
              "components": [{"type": "destroy_after", "enabled": False}]}
-    model = {"name": "Model", "layer": RIG_LAYER, "components": [
+    model = {"name": "rifle", "layer": RIG_LAYER, "components": [
         {"type": "MeshRenderer", "fields": {"mesh": "player_rifle", "material": "palette", "cast_shadows": False, "receive_shadows": False}}],
         "children": [flash,
                      # The store's barrel colour on a band round the fore stock.
@@ -140,9 +132,9 @@ def views():
         {"type": "play_fxx", "fields": CAMERA_SOUNDS},
         # The zoom toggle's sound ("zoom_pressed").
         {"type": "play_fx", "fields": {"click_sound": "sfx_click", "_Zoom_sound": "sfx_zoom_click", "_slider_sound": "sfx_slider"}},
+        # Shaken by the rifle's hits on barrels and the helicopter, and by the player's damage.
+        {"type": "camera_shake", "enabled": False},
     ]
-    if have("engine/anim/camera_shake.h"):
-        camera.append({"type": "camera_shake", "enabled": False})
     return {"name": "Pivot", "position": [0, EYE, 0], "components": [{"type": "FPSController", "fields": {"gun_camera": "Pivot/GunCamera"}}],
             "children": [
                 {"name": "Camera", "tag": "MainCamera", "components": camera},
@@ -228,10 +220,9 @@ def canvas():
 
 def rig():
     root = [{"type": "MouseLook"}, {"type": "FPSInputController"},
-            {"type": "GunHanddle", "fields": {"FPScamera": "Pivot/Camera", "Guns": [f"Pivot/Rifles/{r[0]}" for r in RIFLES]}}]
-    if have("weapons/player_damage_controller.h"):
-        root.append({"type": "player_damage_controller", "fields": {
-            "damage_shower_texture": "RigCanvas/Hurt", "scraths": "RigCanvas/Scratches", "ingame_panel": "RigCanvas/Controls"}})
+            {"type": "GunHanddle", "fields": {"FPScamera": "Pivot/Camera", "Guns": [f"Pivot/Rifles/{r[0]}" for r in RIFLES]}},
+            {"type": "player_damage_controller", "fields": {
+                "damage_shower_texture": "RigCanvas/Hurt", "scraths": "RigCanvas/Scratches", "ingame_panel": "RigCanvas/Controls"}}]
     return {"name": "PlayerRifle", "tag": "Player", "components": root, "children": [
         views(),
         # What enemy rounds and rockets strike: a trigger the size of a crouching man, on the rig's layer.

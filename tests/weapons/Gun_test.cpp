@@ -6,6 +6,7 @@
 #include "engine/ui/selectables.h"
 #include "weapons/FPSController.h"
 #include "weapons/bullet_manager.h"
+#include "weapons/golden_effect_controller.h"
 
 using rifle::Range;
 
@@ -238,6 +239,8 @@ TEST(GunHeadShot, ALiveHeadScoresOnceAndACorpsesHeadNever) {
   Range r;
   r.shot(rifle::k_head);
   EXPECT_TRUE(r.soldier("SoldierHead")->is_dead);
+  // The range has no mission controller, as a wave level has none: the kill still counts.
+  EXPECT_EQ(GameManager::soldier_killed, 1);
   EXPECT_EQ(GameManager::headshot_count, 1);
   EXPECT_TRUE(r.w->find_path("Canvas/Headshot")->active_self());
   EXPECT_EQ(r.sent("play_head_shot", "Voice").size(), 1u);
@@ -309,6 +312,23 @@ TEST(GunGolden, TheLastSoldierGetsTheGoldenBulletNotTheRound) {
     EXPECT_FALSE(r.w->find_path("Canvas/Headshot")->active_self());
     EXPECT_FALSE(Gun::flag_alarmed);
   }
+}
+
+TEST(GunGolden, TheKillCameraFinishesTheLastSoldierStruckInTheBody) {
+  Range r;
+  r.remove("SoldierHead");
+  r.remove("NearGround");
+  ASSERT_NE(r.w->load_template("killcam_bullet"), nullptr);
+  r.gun()->golden_bullet_obj = r.w->load_template("killcam_bullet");
+  r.shot(rifle::k_body);
+  EXPECT_LT(r.w->time().time_scale, 1.0f) << "the flight runs in slow motion";
+  for (int i = 0; i < 1500 && !r.soldier("SoldierBody")->is_dead; ++i) r.w.step(1, 0.02f);
+  EXPECT_TRUE(r.soldier("SoldierBody")->is_dead) << "the bullet's blow reached the soldier, not his hips";
+  for (int i = 0; i < 1500 && golden_effect_controller::is_golden_bullet; ++i) r.w.step(1, 0.02f);
+  EXPECT_FALSE(golden_effect_controller::is_golden_bullet);
+  EXPECT_FLOAT_EQ(r.w->time().time_scale, 1.0f);
+  EXPECT_TRUE(Gun::Zooming) << "the camera's return puts the rifle's scope on";
+  EXPECT_TRUE(r.w->find_path("Canvas/Scope")->active_self());
 }
 
 TEST(GunGolden, WithoutAKillCameraTheLastSoldierTakesTheRound) {
