@@ -14,6 +14,7 @@
 #include "actors/enemy_weapon_controller.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "weapons/player_damage_controller.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ struct WaveLevel {
     for (size_t i = 1; i < soldiers.size(); ++i) soldiers[i]->damage_is(1000);
     for (int i = 0; i < 60 * 30 && spawner->current_wave < 2; ++i) world->step(k_frame);
     step_seconds(15);
+    for (auto* p : world->find_components<player_damage_controller>()) p->overall_damage = 0;
     int guns = 0;
     for (auto* g : world->find_components<enemy_weapon_controller>()) guns += g->can_fire ? 1 : 0;
     if (guns < 2) problem = "fewer than two humvees are firing";
@@ -62,9 +64,26 @@ void BM_WaveLevelFrame(benchmark::State& state) {
     state.SkipWithError(level.problem.c_str());
     return;
   }
-  for (auto _ : state) level.world->step(k_frame);
+  // The humvees never stop: every ten seconds of play, outside the timing, the player is healed
+  // (a dead player ends the mission and its fire) and what flies is counted.
+  int64_t n = 0, samples = 0;
+  double projectiles = 0;
+  for (auto _ : state) {
+    level.world->step(k_frame);
+    if (++n % 600 == 0) {
+      state.PauseTiming();
+      for (auto* p : level.world->find_components<player_damage_controller>()) p->overall_damage = 0;
+      projectiles += double(level.world->find_components<enemy_bullet_mover>().size());
+      ++samples;
+      state.ResumeTiming();
+    }
+  }
+  int firing = 0;
+  for (auto* g : level.world->find_components<enemy_weapon_controller>()) firing += g->can_fire ? 1 : 0;
   state.counters["soldiers"] = double(level.world->find_all_with_tag("enemy_soldier").size());
-  state.counters["projectiles"] = double(level.world->find_components<enemy_bullet_mover>().size());
+  state.counters["guns_firing"] = firing;
+  state.counters["projectiles"] = samples ? projectiles / double(samples) : 0;
+  if (GameManager::game_over) state.SkipWithError("the mission ended while it was measured");
 }
 BENCHMARK(BM_WaveLevelFrame)->ArgName("level")->Arg(7)->Unit(benchmark::kMicrosecond);
 

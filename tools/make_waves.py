@@ -24,7 +24,7 @@ WAVES = {
         "ground": "ground_sand", "yard": "ground_dirt",
         "houses": ["house_small", "house_gable", "house_shop"], "tall": ["tree_palm", "wall_broken", "tree_palm"],
         "low": ["barrel_red", "crate", "wreck_car_white", "crate_small"]},
-    7: {"theme": 2, "soldier": "soldier_heavy", "waves": 3, "per_wave": 4, "humvees": 2, "min_enemies": 1,
+    7: {"theme": 2, "soldier": "soldier_heavy", "waves": 3, "per_wave": 4, "humvees": 2, "min_enemies": 2,
         "ground": "ground_snow", "yard": "ground_concrete",
         "houses": ["house_block", "house_small", "house_block"], "tall": ["tree_pine", "fence_metal", "tree_pine"],
         "low": ["barrel_green", "crate", "barrel_green", "crate_small"]},
@@ -126,9 +126,9 @@ def projectile_templates(mc):
         # A bright streak, flying nose first.
         "enemy_bullet": {"name": "EnemyBullet", "scale": [0.5, 0.5, 1.4], "components": [
             mc.mesh("tracer", "fx_tracer", cast_shadows=False, receive_shadows=False),
-            {"type": "enemy_bullet_mover", "fields": {"damage": 1}}]},
+            {"type": "enemy_bullet_mover", "fields": {"damage": 0.5}}]},
         "enemy_rocket": {"name": "EnemyRocket", "components": [
-            {"type": "enemy_bullet_mover", "fields": {"damage": 7, "is_rocket": True}}],
+            {"type": "enemy_bullet_mover", "fields": {"damage": 5, "is_rocket": True}}],
             "children": [
                 {"name": "Body", "rotation": [90, 0, 0], "scale": [0.14, 0.4, 0.14], "components": [mc.mesh("cylinder", "metal", cast_shadows=False)]},
                 {"name": "Flame", "position": [0, 0, -0.5], "scale": [0.5, 0.5, 0.6], "components": [
@@ -150,7 +150,7 @@ def humvee_template(mc):
             {"name": "Mount", "position": [0, roof - 0.3, 0.6], "scale": [0.5, 0.3, 0.5], "components": [mc.mesh("cylinder", "metal")]},
             {"name": "Gun", "position": [0, roof, 0.6], "components": [
                 {"type": "enemy_weapon_controller", "fields": {
-                    "fire_rate": 0.12, "has_rocket": True, "is_heli": False, "min_distance": 250,
+                    "fire_rate": 0.25, "has_rocket": True, "is_heli": False, "min_distance": 250,
                     "bullet_prefab": "template:enemy_bullet", "rocket_prefab": "template:enemy_rocket", "bullet_pos": "Gun/Muzzle"}}],
              "children": [
                  {"name": "Barrel", "position": [0, 0, 0.7], "rotation": [90, 0, 0], "scale": [0.1, 0.7, 0.1], "components": [mc.mesh("cylinder", "gun")]},

@@ -526,7 +526,6 @@ bool Bot::play_rifle(sl::World& world) {
   const double now = world.time().time;
 
   if (finger_ == Finger::holding) {  // on the fire button: held a few frames, then lifted
-    if (getenv("DBG_BOT")) { auto* a = world.find_component<enemy_damage>(); (void)a; fprintf(stderr, "DBG t %.3f missed %d accurate %d fov %.1f\n", world.time().time, gun->bullet_missed, GameManager::total_accurate_bullets, eye_cam->field_of_view); }
     if (--hold_frames_ <= 0) {
       finger_up(world);
       fire_cooldown_ = 6;
@@ -582,6 +581,9 @@ bool Bot::play_rifle(sl::World& world) {
   sl::Transform& cam = eye_cam->object().transform();
   const sl::Vec3 eye = cam.position();
   const float view_drift = sl::angle(last_view_, cam.forward());
+  // Where the view will point next frame, when the round leaves: the kick of the last shot and
+  // the scope's sway still turn it a little each frame.
+  const sl::Vec3 next_view = glm::normalize(cam.forward() + (cam.forward() - last_view_));
   last_view_ = cam.forward();
 
   // The target: a soldier whose head the view can reach, nearest to where the rifle points.
@@ -590,9 +592,17 @@ bool Bot::play_rifle(sl::World& world) {
     auto hit = physics->raycast(eye, h - eye, 1500, sl::Physics::k_default_mask & ~(1u << 8));
     return hit && hit->object && root_of(*hit->object) == &s->object();
   };
+  // The one being aimed at stays the target while it ducks behind cover for a moment (a soldier
+  // at a blocker is up about half the time); turning away each time it ducks wins nothing.
   enemy_damage* target = nullptr;
+  for (auto* s : soldiers)
+    if (key_of(s) == target_) {
+      if (head_visible(s)) target_hidden_since_ = -1;
+      else if (target_hidden_since_ < 0) target_hidden_since_ = now;
+      if (target_hidden_since_ < 0 || now - target_hidden_since_ < 2.5) target = s;
+    }
   float best = 1e30f;
-  for (auto* s : soldiers) {
+  for (auto* s : target ? std::vector<enemy_damage*>{} : soldiers) {
     auto it = skip_until_.find(key_of(s));
     if (it != skip_until_.end() && it->second > now) continue;
     // Rather one that stands and shows its head than one that runs or hides.
@@ -608,7 +618,8 @@ bool Bot::play_rifle(sl::World& world) {
   if (key_of(target) != target_) {
     target_ = key_of(target);
     target_since_ = now;
-  } else if (now - target_since_ > 3 * k_give_up) {
+    target_hidden_since_ = -1;
+  } else if (now - target_since_ > k_give_up) {
     skip_until_[target_] = now + 3.0;
     target_ = 0;
     return rest();
@@ -670,15 +681,15 @@ bool Bot::play_rifle(sl::World& world) {
   sl::Ray ray = eye_cam->screen_point_to_ray({std::floor(eye_cam->pixel_width() / 2), std::floor(eye_cam->pixel_height() / 2)});
   auto hit = physics->raycast(ray.origin, ray.direction * 1000.0f, 1500, sl::Physics::k_default_mask & ~(1u << 8));
   if (!hit || !hit->object || !hit->object->compare_tag(tags::head) || root_of(*hit->object) != &target->object()) return false;
-  // The round leaves next frame: a moving head must still be on the ray then.
+  // The round leaves next frame: the head must still be on the ray then, wherever the head and
+  // the view will have moved.
   const sl::Vec3 soon = aim + tracks_[key_of(target)].velocity * (k_lead_frames * dt);
-  const sl::Vec3 along = ray.origin + glm::normalize(ray.direction) * glm::dot(soon - ray.origin, glm::normalize(ray.direction));
-  if (glm::length(soon - along) > 0.08f) return false;
+  if (sl::angle(next_view, soon - eye) > std::atan2(0.07f, dist) * sl::k_rad2deg) return false;
+  if (zoom_cooldown_ > 20) return false;  // a zoom just asked for changes the view
   auto* fire = world.find_component<continous_clicked>();
   auto at = fire ? screen_centre(fire->object()) : std::nullopt;
   if (!at) return false;
   press_at(world, *at);
-  if (getenv("DBG_BOT")) { auto* an = target->object().get_component_in_children<sl::Animator>(true); fprintf(stderr, "DBG fire t %.3f state %s v %.2f dist %.1f fov %.1f hit %s\n", now, an ? an->current_state().c_str() : "-", glm::length(tracks_[key_of(target)].velocity), dist, eye_cam->field_of_view, world.path_of(*hit->object).c_str()); }
   hold_frames_ = 2;
   ++fired_;
   ++accurate_;

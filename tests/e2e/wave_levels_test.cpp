@@ -123,7 +123,7 @@ TEST(WaveLevels, APlayerWhoOnlyTapsStartLosesToTheHumveesFire) {
   for (int level : {6, 7}) {
     TempDir dir;
     ProgramResult r = run_scopeline({"--headless", "--level", std::to_string(level), "--script", k_fixtures + "/scripts/e2e_wave_start_only.jsonl",
-                                     "--seconds", "240", "--seed", "3", "--data-dir", dir / "data", "--dump", dir / "out.json"});
+                                     "--seconds", "600", "--seed", "3", "--data-dir", dir / "data", "--dump", dir / "out.json"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     json dump = read_json(dir / "out.json");
     ASSERT_FALSE(dump.is_discarded());
