@@ -13,4 +13,6 @@ void array_start_pos::reflect(sl::TypeBuilder<array_start_pos>& t) {
   t.field("should_not_fog", &array_start_pos::should_not_fog);
   t.field("speed_of_bird", &array_start_pos::speed_of_bird);
   t.field("speed_of_chasing", &array_start_pos::speed_of_chasing);
+  t.field("player_rig", &array_start_pos::player_rig);
+  t.field("player_spot", &array_start_pos::player_spot);
 }

@@ -26,6 +26,11 @@ class array_start_pos : public sl::Component {
   bool should_not_fog = false;
   sl::Vec2 speed_of_bird{3.5f, 5};  // lower and upper cruising speed
   float speed_of_chasing = 4;       // a diving bird's speed
+  // The player rig this level is played with: a template the mission starter clones at
+  // player_spot (the environment's root when none) in place of the scene's own rig; none keeps
+  // the scene's rig (the rail rig of scene "1").
+  sl::Ref<sl::SceneObject> player_rig;
+  sl::Ref<sl::SceneObject> player_spot;
 
   // The mission starter hands over the templates it holds; the record keeps copies of the lists.
   void take_templates(const std::vector<sl::Ref<sl::SceneObject>>& enemies, const std::vector<sl::Ref<sl::SceneObject>>& civilian_templates,

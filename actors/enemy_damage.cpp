@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "actors/GameManager.h"
+#include "actors/enemy_movement1.h"
 #include "actors/names.h"
 #include "engine/core/reflect_codecs.h"
 #include "engine/physics/ragdoll.h"
@@ -44,7 +45,7 @@ void enemy_damage::reflect(sl::TypeBuilder<enemy_damage>& t) {
   t.message("die_with_air_strike", &enemy_damage::die_with_air_strike);
   t.message("start_shooting", &enemy_damage::start_shooting);
   // Other behaviours of the soldier react to these.
-  t.message("my_spawn_id", &enemy_damage::ignore_message);
+  t.message("my_spawn_id", &enemy_damage::my_spawn_id);
   t.message("golden_shot_stop_navmesh_agent", &enemy_damage::ignore_message);
   t.message("turn_hudd_off", &enemy_damage::ignore_message);
   t.message("SetBoneKinematic", &enemy_damage::SetBoneKinematic);
@@ -187,8 +188,11 @@ void enemy_damage::die_with_air_strike() {
 
 void enemy_damage::start_shooting() {
   if (is_dead) return;
-  // Later: enemy_movement1.start_firing() with the animator bool "scared_run", and
-  // enemy_movement2.start_action() when active, once the movement variants exist.
+  if (auto* mover = object().get_component<enemy_movement1>()) {
+    mover->start_firing();
+    if (animator) animator->set_bool(anim_params::scared_run, true);
+  }
+  // Later: enemy_movement2.start_action() when active, once the wandering soldier exists.
 }
 
 void enemy_damage::SetBoneKinematic(bool active) {

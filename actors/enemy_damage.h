@@ -63,6 +63,7 @@ class enemy_damage : public sl::Behaviour, public Ambush::HitAnswer {
   void die_with_air_strike();
   void start_shooting();
   void ignore_message() {}
+  void my_spawn_id(int) {}  // the entry point the spawner let it in at; nothing needs it here
   void SetBoneKinematic(bool active);
   void died_actions();
   void destroy_me();

@@ -9,6 +9,7 @@
 #include "engine/settings/settings_store.h"
 #include "frontend/InGameGUI.h"
 #include "frontend/names.h"
+#include "mission/names.h"
 
 SL_REGISTER(game_starter)
 
@@ -66,6 +67,20 @@ void game_starter::clone_environment() {
   }
   // Fresh lists: the record must not share the starter's.
   record->take_templates(prefabs_enemy_objs, civilians, cut_scene_player);
+  if (record->player_rig) swap_player_rig(*record);
+}
+
+// The level brings its own rig: the scene's rig goes before it wakes (switched off now, removed
+// at the end of the frame), so only the level's rig answers to the tag "Player".
+void game_starter::swap_player_rig(const array_start_pos& record) {
+  for (sl::SceneObject* rig : find_all_with_tag(tags::Player)) {
+    if (rig->transform().parent()) continue;  // a tagged part of something else
+    rig->set_active(false);
+    destroy(*rig);
+  }
+  const sl::Transform& spot = record.player_spot ? record.player_spot->transform() : record.transform();
+  if (!instantiate(*record.player_rig, spot.position(), spot.rotation()))
+    sl::log::errorf("the player rig of level {} could not be cloned", level_no);
 }
 
 void game_starter::on_enable() {

@@ -7,6 +7,7 @@
 #include "engine/core/reflect.h"
 
 class InGameGUI;
+class array_start_pos;
 
 class game_starter : public sl::Behaviour {
   SL_COMPONENT(game_starter, sl::Behaviour)
@@ -41,4 +42,5 @@ class game_starter : public sl::Behaviour {
  private:
   bool froze_once_ = false;
   void clone_environment();
+  void swap_player_rig(const array_start_pos& record);
 };

@@ -8,6 +8,15 @@
 #include "actors/enemy_attacking_1.h"
 #include "actors/enemy_damage.h"
 #include "actors/head_aim.h"
+// actors/: waves, vehicle weapons and firing positions
+#include "actors/class_of_trans.h"
+#include "actors/dest_positions.h"
+#include "actors/enemy_bullet_mover.h"
+#include "actors/enemy_movement1.h"
+#include "actors/enemy_spawner.h"
+#include "actors/enemy_weapon_controller.h"
+#include "actors/position_distributor.h"
+#include "actors/target_properties.h"
 #include "demo/sandbox_spinner.h"
 #include "demo/sandbox_walker.h"
 #include "engine/core/log.h"
@@ -140,6 +149,15 @@ void register_game_types() {
   sl::register_type<enemy_attacking_1>();
   sl::register_type<enemy_damage>();
   sl::register_type<head_aim>();
+  // actors/: waves, vehicle weapons and firing positions
+  sl::register_type<class_of_trans>();
+  sl::register_type<dest_positions>();
+  sl::register_type<enemy_bullet_mover>();
+  sl::register_type<enemy_movement1>();
+  sl::register_type<enemy_spawner>();
+  sl::register_type<enemy_weapon_controller>();
+  sl::register_type<position_distributor>();
+  sl::register_type<target_properties>();
   // frontend/
   sl::register_type<Ads_Count_Analytics>();
   sl::register_type<AudioPause>();

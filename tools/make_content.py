@@ -21,6 +21,7 @@ import zlib
 
 import make_menus
 import make_panels
+import make_waves
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 CONTENT = os.path.join(ROOT, "content")
@@ -938,7 +939,9 @@ def player_rig():
 
 
 def scene_one():
-    envs = [None] + [f"template:env_level_{n}" for n in range(1, 6)]
+    # Levels 1-5 are rail levels, 6 and 7 wave levels (tools/make_waves.py); each environment
+    # names the player rig it is played with (docs/content.md).
+    envs = [None] + [f"template:env_level_{n}" for n in range(1, 6)] + [f"template:env_level_{n}" for n in make_waves.LEVELS]
     ok = "HUDCanvas/LevelSuccessPanel"
     return {
         "render_settings": {"fog": True, "fog_mode": "exponential", "fog_density": 0.004, "fog_color": "#c9d3dc",
@@ -966,7 +969,7 @@ def scene_one():
                     "double_coins_text": f"{ok}/Doubled/Box/Amount"}},
                 {"type": "GameManager", "fields": {"max_humvee": 0, "max_heli": 0}}]},
             {"name": "GameStarter", "components": [{"type": "game_starter", "fields": {
-                "env_array": envs, "env_array_pos": [None] + ["EnvPos"] * 5,
+                "env_array": envs, "env_array_pos": [None] + ["EnvPos"] * (len(envs) - 1),
                 "prefabs_enemy_objs": ["template:soldier_rifleman", "template:soldier_officer", "template:soldier_heavy"], "civilians": [],
                 "cut_scene_player": None, "start_panel": "HUDCanvas/StartPanel",
                 "start_objs": ["HUDCanvas/IngamePanel"], "TUT": None, "play_it_is": False}}]},
@@ -1068,6 +1071,7 @@ def main():
     for level in LEVELS:
         write(f"templates/env_level_{level}.json", scenery_answers(environment(level)))
     make_panels.write_all(CONTENT)
+    make_waves.write_all(sys.modules[__name__])
     # The wave levels' player rig with its rifles.
     import make_rig
     make_rig.write_all(CONTENT)

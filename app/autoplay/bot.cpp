@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
+#include <optional>
 #include <vector>
 
 #include "actors/GameManager.h"
@@ -19,6 +20,22 @@
 #include "mission/AMBWaypoint.h"
 #include "mission/AMBWaypointArrow.h"
 #include "mission/AMBWeapon.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/selectables.h"
+
+// The rifle stack of wave levels; without it the bot plays rail levels only.
+#if __has_include("weapons/MouseLook.h") && __has_include("weapons/Gun.h") && __has_include("weapons/GunHanddle.h") && \
+    __has_include("weapons/continous_clicked.h")
+#define SCOPELINE_BOT_RIFLE 1
+#include "weapons/Gun.h"
+#include "weapons/GunHanddle.h"
+#include "weapons/MouseLook.h"
+#include "weapons/continous_clicked.h"
+#endif
+#if __has_include("weapons/golden_effect_controller.h")
+#define SCOPELINE_BOT_KILL_CAMERA 1
+#include "weapons/golden_effect_controller.h"
+#endif
 
 namespace autoplay {
 namespace {
@@ -56,6 +73,8 @@ sl::Vec2 angles_to(const sl::Transform& camera, const sl::Vec3& point) {
 sl::SceneObject* head_of(enemy_damage& soldier) {
   if (auto* attack = soldier.object().get_component<enemy_attacking_1>())
     if (attack->head_obj) return attack->head_obj.get();
+  // Wave soldiers keep the smoothed head point without the rail attack.
+  if (sl::Transform* aim = soldier.transform().find("HeadAim")) return &aim->object();
   for (auto* c : soldier.object().get_components_in_children<sl::Collider>())
     if (c->object().compare_tag(tags::head)) return &c->object();
   return nullptr;
@@ -160,6 +179,18 @@ void Bot::note_progress(sl::World& world) {
   }
 }
 
+void Bot::note_kill_camera(sl::World& world) {
+#ifdef SCOPELINE_BOT_KILL_CAMERA
+  const bool on = golden_effect_controller::is_golden_bullet;
+  if (on != kill_camera_on_) {
+    kill_camera_on_ = on;
+    say(world, fmt::format("killcam {} scale {:.2f}", on ? "begin" : "end", world.time().time_scale));
+  }
+#else
+  (void)world;
+#endif
+}
+
 void Bot::before_frame(sl::World& world) {
   if (finished_) return;
   // A key pressed last frame is released now; each press is one toggle.
@@ -173,6 +204,7 @@ void Bot::before_frame(sl::World& world) {
   }
   if (world.time().frame_count == 0) return;  // nothing is loaded before the first frame
   note_progress(world);
+  note_kill_camera(world);
 
   if (GameManager::game_over) {
     if (end_seen_ < 0) {
@@ -220,7 +252,8 @@ void Bot::before_frame(sl::World& world) {
 bool Bot::play(sl::World& world) {
   auto* gc = world.find_component<AMBGameController>();
   auto* physics = world.service<sl::Physics>();
-  if (!gc || !physics || !gc->scopeCamera || !gc->playerObject) return false;
+  if (!gc) return play_rifle(world);
+  if (!physics || !gc->scopeCamera || !gc->playerObject) return false;
   if (fire_cooldown_ > 0) --fire_cooldown_;
   if (zoom_cooldown_ > 0) --zoom_cooldown_;
   const double now = world.time().time;
@@ -424,6 +457,246 @@ bool Bot::play(sl::World& world) {
       break;
   }
   return true;
+}
+
+void Bot::press_at(sl::World& world, sl::Vec2 at) {
+  queue_touch(world, sl::InputEvent::Kind::touch_down, at);
+  finger_pos_ = at;
+  down_pos_ = at;
+  moved_since_down_ = false;
+  finger_ = Finger::holding;
+}
+
+#ifdef SCOPELINE_BOT_RIFLE
+namespace {
+
+template <class T>
+T* raw(T* p) {
+  return p;
+}
+template <class T>
+T* raw(const sl::Ref<T>& r) {
+  return r.get();
+}
+
+// Yaw and pitch (degrees) of a world point seen from `eye`, in the frame of the look's parent:
+// the look turns its object to the Euler rotation (-pitch, yaw, 0) in that frame.
+sl::Vec2 look_angles(const sl::Transform& look, const sl::Vec3& eye, const sl::Vec3& point) {
+  sl::Quat frame = look.parent() ? look.parent()->rotation() : sl::quat_identity();
+  sl::Vec3 d = glm::inverse(frame) * (point - eye);
+  return {std::atan2(d.x, d.z) * sl::k_rad2deg, std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * sl::k_rad2deg};
+}
+
+// The centre of a UI control on the screen, in pixels.
+std::optional<sl::Vec2> screen_centre(sl::SceneObject& control) {
+  auto* rect = control.get_component<sl::RectTransform>();
+  if (!rect || !control.active_in_hierarchy()) return std::nullopt;
+  return rect->screen_rect().center();
+}
+
+// The rig's button whose click calls `method` (the zoom button calls "zoom_pressed").
+sl::Button* button_calling(sl::World& world, std::string_view method) {
+  for (auto* b : world.find_components<sl::Button>())
+    for (auto& call : b->on_click.calls)
+      if (call.method == method && b->object().active_in_hierarchy()) return b;
+  return nullptr;
+}
+
+}  // namespace
+#endif
+
+bool Bot::play_rifle(sl::World& world) {
+#ifndef SCOPELINE_BOT_RIFLE
+  (void)world;
+  return false;
+#else
+  // A lift never fires the rifle, and the rail's out-and-back move would turn the view: lift.
+  auto rest = [&] {
+    if (finger_ == Finger::dragging) finger_up(world);
+    return true;
+  };
+  auto* look = world.find_component<MouseLook>();
+  auto* holder = world.find_component<GunHanddle>();
+  auto* physics = world.service<sl::Physics>();
+  sl::Camera* eye_cam = sl::Camera::main(world);
+  Gun* gun = holder ? raw(holder->CurrentGun) : nullptr;
+  if (!look || !gun || !physics || !eye_cam) return false;
+  if (fire_cooldown_ > 0) --fire_cooldown_;
+  if (zoom_cooldown_ > 0) --zoom_cooldown_;
+  const double now = world.time().time;
+
+  if (finger_ == Finger::holding) {  // on the fire button: held a few frames, then lifted
+    if (--hold_frames_ <= 0) {
+      finger_up(world);
+      fire_cooldown_ = 6;
+    }
+    return true;
+  }
+#ifdef SCOPELINE_BOT_KILL_CAMERA
+  // The kill camera flies the last round: hands off until it has brought the view back.
+  if (golden_effect_controller::is_golden_bullet) {
+    ++kill_camera_frames_;
+    return rest();
+  }
+#endif
+  auto* gui = world.find_component<InGameGUI>();
+  if (!gui || gui->Mode != 0 || !look->is_flag_ignore_limit) return rest();
+
+  // The zoom slider, once: dragged a third of the way, a closer scope than the plain one.
+  if (!slider_set_ && gun->zoom_slider) {
+    sl::Slider& slider = *raw(gun->zoom_slider);
+    auto* area = slider.handle_rect ? slider.handle_rect->transform().parent() : nullptr;
+    auto* area_rect = area ? area->object().get_component<sl::RectTransform>() : slider.object().get_component<sl::RectTransform>();
+    auto handle = slider.handle_rect ? screen_centre(slider.handle_rect->object()) : std::nullopt;
+    if (finger_ == Finger::dragging) return rest();
+    if (handle && area_rect && finger_ == Finger::up) {
+      const sl::Rect r = area_rect->screen_rect();
+      const float t = 0.35f;
+      const bool upright = slider.direction == sl::SliderDirection::bottom_to_top || slider.direction == sl::SliderDirection::top_to_bottom;
+      sl::Vec2 to = upright ? sl::Vec2{handle->x, r.y + r.height * t} : sl::Vec2{r.x + r.width * t, handle->y};
+      press_at(world, *handle);
+      finger_move(world, (to - *handle) * 0.5f);
+      finger_move(world, (to - *handle) * 0.5f);
+      hold_frames_ = 2;
+    }
+    slider_set_ = true;
+    return true;
+  }
+
+  // Every live soldier's head speed: a walker is shot only where its head will be.
+  const float dt = std::max(world.time().delta_time, 1e-4f);
+  std::vector<enemy_damage*> soldiers;
+  for (auto* s : world.find_components<enemy_damage>()) {
+    if (s->is_dead || !head_of(*s)) continue;
+    Track& tr = tracks_[key_of(s)];
+    sl::SceneObject* shape = head_of(*s);
+    for (auto* c : s->object().get_components_in_children<sl::Collider>())
+      if (c->object().compare_tag(tags::head)) shape = &c->object();
+    const sl::Vec3 p = shape->transform().position();
+    if (tr.seen) tr.velocity = (p - tr.last) / dt;
+    tr.last = p;
+    tr.seen = true;
+    soldiers.push_back(s);
+  }
+  sl::Transform& cam = eye_cam->object().transform();
+  const sl::Vec3 eye = cam.position();
+  const float view_drift = sl::angle(last_view_, cam.forward());
+  // Where the view will point next frame, when the round leaves: the kick of the last shot and
+  // the scope's sway still turn it a little each frame.
+  const sl::Vec3 next_view = glm::normalize(cam.forward() + (cam.forward() - last_view_));
+  last_view_ = cam.forward();
+
+  // The target: a soldier whose head the view can reach, nearest to where the rifle points.
+  auto head_visible = [&](enemy_damage* s) {
+    sl::Vec3 h = head_of(*s)->transform().position();
+    auto hit = physics->raycast(eye, h - eye, 1500, sl::Physics::k_default_mask & ~(1u << 8));
+    return hit && hit->object && root_of(*hit->object) == &s->object();
+  };
+  // The one being aimed at stays the target while it ducks behind cover for a moment (a soldier
+  // at a blocker is up about half the time); turning away each time it ducks wins nothing.
+  enemy_damage* target = nullptr;
+  for (auto* s : soldiers)
+    if (key_of(s) == target_) {
+      if (head_visible(s)) target_hidden_since_ = -1;
+      else if (target_hidden_since_ < 0) target_hidden_since_ = now;
+      if (target_hidden_since_ < 0 || now - target_hidden_since_ < 2.5) target = s;
+    }
+  float best = 1e30f;
+  for (auto* s : target ? std::vector<enemy_damage*>{} : soldiers) {
+    auto it = skip_until_.find(key_of(s));
+    if (it != skip_until_.end() && it->second > now) continue;
+    // Rather one that stands and shows its head than one that runs or hides.
+    const bool runs = glm::length(tracks_[key_of(s)].velocity) > 0.5f;
+    float off = sl::angle(cam.forward(), head_of(*s)->transform().position() - eye) + (head_visible(s) ? 0.0f : 90.0f) + (runs ? 30.0f : 0.0f);
+    if (key_of(s) == target_) off -= 5;  // keep on the one being aimed at
+    if (off < best) {
+      best = off;
+      target = s;
+    }
+  }
+  if (!target) return rest();
+  if (key_of(target) != target_) {
+    target_ = key_of(target);
+    target_since_ = now;
+    target_hidden_since_ = -1;
+  } else if (now - target_since_ > k_give_up) {
+    skip_until_[target_] = now + 3.0;
+    target_ = 0;
+    return rest();
+  }
+
+  const sl::Vec3 aim = head_of(*target)->transform().position();
+  sl::Vec2 want = look_angles(look->transform(), eye, aim);
+  float off = sl::angle(cam.forward(), aim - eye);
+
+  // Zoom in for the fine aim, out for long turns: the zoom button, as a player presses it.
+  if (zoom_cooldown_ == 0 && finger_ == Finger::up) {
+    if ((!Gun::Zooming && off < 3.0f) || (Gun::Zooming && off > 10.0f)) {
+      if (sl::Button* zoom = button_calling(world, "zoom_pressed")) {
+        sl::InputEvent e;
+        e.kind = sl::InputEvent::Kind::click;
+        e.t = world.time().unscaled_time;
+        e.key = world.path_of(zoom->object());
+        world.input().queue(e);
+        zoom_cooldown_ = 30;
+        return true;
+      }
+    }
+  }
+
+  const float per_pixel = eye_cam->field_of_view / 600.0f * MouseLook::sensitivity;
+  if (per_pixel <= 0) return false;
+  // The look reads each frame's drag in that frame: nothing is pending from earlier frames.
+  pending_deg_ = {0, 0};
+  sl::Vec2 gap{want.x - look->rotationXtemp - pending_deg_.x, want.y - look->rotationYtemp - pending_deg_.y};
+  const float dist = glm::length(aim - eye);
+  const float tolerance = std::atan2(0.05f, dist) * sl::k_rad2deg;
+  const bool settled = std::abs(look->rotationX - look->rotationXtemp) < tolerance * 0.3f &&
+                       std::abs(look->rotationY - look->rotationYtemp) < tolerance * 0.3f && view_drift < tolerance * 0.3f;
+
+  if (off > tolerance || !settled) {
+    const sl::Vec2 home{world.screen_width() * 0.45f, world.screen_height() * 0.55f};
+    if (finger_ == Finger::up) {
+      finger_down(world, home);
+      finger_ = Finger::dragging;
+      return true;
+    }
+    if (std::abs(finger_pos_.x - home.x) > 250 || std::abs(finger_pos_.y - home.y) > 150) return rest();
+    sl::Vec2 px = gap / per_pixel;
+    float len = glm::length(px);
+    if (len > k_max_drag) px *= k_max_drag / len;
+    if (len < 0.05f) {
+      px = {jitter_, 0};
+      jitter_ = -jitter_;
+    }
+    finger_move(world, px);
+    pending_deg_ += px * per_pixel;
+    return true;
+  }
+
+  // On target: the rifle ready, the head on the centre ray (a round into cover is a wasted shot).
+  const bool ready = gun->gunState == 0 && gun->AmmoIn > 0 && float(now) > gun->timefire + gun->FireRate;
+  if (!ready || fire_cooldown_ > 0 || !gui->can_fire) return false;
+  if (finger_ == Finger::dragging) return rest();
+  sl::Ray ray = eye_cam->screen_point_to_ray({std::floor(eye_cam->pixel_width() / 2), std::floor(eye_cam->pixel_height() / 2)});
+  auto hit = physics->raycast(ray.origin, ray.direction * 1000.0f, 1500, sl::Physics::k_default_mask & ~(1u << 8));
+  if (!hit || !hit->object || !hit->object->compare_tag(tags::head) || root_of(*hit->object) != &target->object()) return false;
+  // The round leaves next frame: the head must still be on the ray then, wherever the head and
+  // the view will have moved.
+  const sl::Vec3 soon = aim + tracks_[key_of(target)].velocity * (k_lead_frames * dt);
+  if (sl::angle(next_view, soon - eye) > std::atan2(0.07f, dist) * sl::k_rad2deg) return false;
+  if (zoom_cooldown_ > 20) return false;  // a zoom just asked for changes the view
+  auto* fire = world.find_component<continous_clicked>();
+  auto at = fire ? screen_centre(fire->object()) : std::nullopt;
+  if (!at) return false;
+  press_at(world, *at);
+  hold_frames_ = 2;
+  ++fired_;
+  ++accurate_;
+  ++headshots_;
+  say(world, "headshot " + world.path_of(target->object()));
+  return true;
+#endif
 }
 
 Bot::Shot Bot::next_shot() {

@@ -2,7 +2,9 @@
 // The player bot behind --autoplay. It reads the mission each frame but acts only by queuing
 // input where an input script would: finger drags that turn the scope, the zoom key Z, taps (a
 // down and an up with no move between), "Fire1" held over a fork arrow, and clicks on the start
-// button. Its targets, in order: a soldier running for the escape point, the soldier the
+// button. On a wave level (the rifle rig) it drags to look, clicks the zoom button, drags the
+// zoom slider once, and holds a finger on the fire button for the shot; during the kill camera
+// it keeps still. Its targets, in order: a soldier running for the escape point, the soldier the
 // targeter marks, the nearest live soldier of the current waypoint. It aims by small moves until
 // the scope's centre ray is on the target's head, and fires only when the weapon is ready.
 //
@@ -12,6 +14,8 @@
 //   autoplay <t> bodyshot <soldier path>              a round left aimed at its body (--autoplay-miss)
 //   autoplay <t> miss <soldier path>                  a round left aimed above it (--autoplay-miss)
 //   autoplay <t> down <soldier path>                  a soldier died
+//   autoplay <t> killcam begin scale <s>              the kill camera took the last round (time scale s)
+//   autoplay <t> killcam end scale <s>                it gave the view back (time scale s)
 //   autoplay <t> result <won|lost|stuck> kills <k> headshots <h> fired <f> accurate <a>
 // "stuck" ends a run in which nothing fell and the player stood still for a minute.
 // `fired` counts the rounds whose ray met a collider, `accurate` those that met a soldier, as the
@@ -49,7 +53,7 @@ class Bot {
   int accurate() const { return accurate_; }
 
  private:
-  enum class Finger { up, dragging, tapping };
+  enum class Finger { up, dragging, tapping, holding };
   struct Track {
     sl::Vec3 last{0};
     sl::Vec3 velocity{0};
@@ -58,7 +62,12 @@ class Bot {
 
   void say(sl::World& world, const std::string& what);
   void note_progress(sl::World& world);
+  void note_kill_camera(sl::World& world);  // its begin and end, with the time scale then
   bool play(sl::World& world);  // false when nothing is to be done this frame
+  // Wave levels: the rifle stack (look by drags, the zoom button and slider, the held fire
+  // button); false when the level has no rifle rig or nothing is to be done.
+  bool play_rifle(sl::World& world);
+  void press_at(sl::World& world, sl::Vec2 at);  // finger 0 down on a control, held
   void finger_down(sl::World& world, sl::Vec2 at);
   void finger_move(sl::World& world, sl::Vec2 by);
   void finger_up(sl::World& world);
@@ -94,6 +103,13 @@ class Bot {
   int zoom_cooldown_ = 0;
   int fire_cooldown_ = 0;
   float jitter_ = 0.3f;
+
+  int hold_frames_ = 0;        // frames the finger stays on the fire button
+  bool slider_set_ = false;    // the zoom slider has been dragged to its setting
+  int kill_camera_frames_ = 0; // frames of the last kill camera (the bot keeps still)
+  bool kill_camera_on_ = false;
+  sl::Vec3 last_view_{0, 0, 1};
+  double target_hidden_since_ = -1;  // scaled time the target's head went behind cover  // the view's forward last frame (a kick still settling moves it)
 
   uint64_t target_ = 0;  // handle bits of the soldier being aimed at
   double target_since_ = 0;

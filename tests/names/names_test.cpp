@@ -42,6 +42,9 @@ const std::map<std::string, std::string> k_unreceived = {
     {"ShowIngameObjects", "the HUD's item-store return is not built yet"},
     {"Hide_Banner", "the banner is not built yet"},
     {"screen_change", "the banner is not built yet"},
+    {"set_spawn_id", "the humvee's controller is not built yet; no receiver is required"},
+    {"show_explosion", "the rockets' impact behaviour is not built yet; no receiver is required"},
+    {"Active", "the rockets' impact behaviour is not built yet; no receiver is required"},
 };
 
 // Declared keys that nothing in the game writes.
@@ -56,7 +59,6 @@ const std::map<std::string, std::string> k_unwritten = {
     {"rocket_count", "written by the item store's purchase through its key parameter, which this scan cannot follow"},
     {"autoshoot_count", "the mission item controller is not built yet"},
     {"shield_count", "the mission item controller is not built yet"},
-    {"saved_missiles", "the wave spawner and the HUD's check_for_rockets are not built yet"},
     {"MusicVolume", "the rail framework's audio control is not built yet"},
     {"SoundVolume", "the rail framework's audio control is not built yet"},
     {"SavedPos", "the level scroller is not built yet"},
@@ -65,7 +67,6 @@ const std::map<std::string, std::string> k_unwritten = {
 
 // Declared tags that no content object carries and no code sets.
 const std::map<std::string, std::string> k_uncarried = {
-    {"Enemy", "vehicles and framework enemies are not built yet"},
     {"ads_obj", "the cross-promotion catalogue object is not built yet"},
     {"tut_manager", "the tutorial manager is not built yet; the starter logs its absence"},
     {"custom_banner", "the banner is not built yet"},
