@@ -78,6 +78,9 @@ void game_starter::swap_player_rig(const array_start_pos& record) {
     rig->set_active(false);
     destroy(*rig);
   }
+  // The HUD's scope button drives the rail rig's scope; the level's rig brings its own.
+  if (sl::SceneObject* hud = find_with_tag(tags::ingamegui))
+    if (auto* gui = hud->get_component<InGameGUI>(); gui && gui->zoom_btn) gui->zoom_btn->set_active(false);
   const sl::Transform& spot = record.player_spot ? record.player_spot->transform() : record.transform();
   if (!instantiate(*record.player_rig, spot.position(), spot.rotation()))
     sl::log::errorf("the player rig of level {} could not be cloned", level_no);

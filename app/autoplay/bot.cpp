@@ -534,10 +534,7 @@ bool Bot::play_rifle(sl::World& world) {
   }
 #ifdef SCOPELINE_BOT_KILL_CAMERA
   // The kill camera flies the last round: hands off until it has brought the view back.
-  if (golden_effect_controller::is_golden_bullet) {
-    ++kill_camera_frames_;
-    return rest();
-  }
+  if (golden_effect_controller::is_golden_bullet) return rest();
 #endif
   auto* gui = world.find_component<InGameGUI>();
   if (!gui || gui->Mode != 0 || !look->is_flag_ignore_limit) return rest();

@@ -106,7 +106,6 @@ class Bot {
 
   int hold_frames_ = 0;        // frames the finger stays on the fire button
   bool slider_set_ = false;    // the zoom slider has been dragged to its setting
-  int kill_camera_frames_ = 0; // frames of the last kill camera (the bot keeps still)
   bool kill_camera_on_ = false;
   sl::Vec3 last_view_{0, 0, 1};
   double target_hidden_since_ = -1;  // scaled time the target's head went behind cover  // the view's forward last frame (a kick still settling moves it)

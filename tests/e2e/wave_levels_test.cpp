@@ -62,6 +62,7 @@ std::vector<std::vector<std::string>> lines(const std::string& out, const std::s
 struct WaveCase {
   int level;
   int seed;
+  int fps = 0;  // 0: the default 60
 };
 
 class BotHoldsTheLine : public ::testing::TestWithParam<WaveCase> {};
@@ -70,8 +71,10 @@ TEST_P(BotHoldsTheLine, WinsEveryWaveAndTheLastKillPlaysTheKillCamera) {
   if (!rifle_rig_built()) GTEST_SKIP() << "this build has no rifle rig";
   const WaveCase c = GetParam();
   TempDir dir;
-  ProgramResult r = run_scopeline({"--headless", "--level", std::to_string(c.level), "--autoplay", "--seed", std::to_string(c.seed),
-                                   "--data-dir", dir / "data", "--dump", dir / "out.json"});
+  std::vector<std::string> args{"--headless", "--level", std::to_string(c.level), "--autoplay", "--seed", std::to_string(c.seed),
+                                "--data-dir", dir / "data", "--dump", dir / "out.json"};
+  if (c.fps) args.insert(args.end(), {"--fps", std::to_string(c.fps)});
+  ProgramResult r = run_scopeline(args);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   auto result = lines(r.out, "autoplay [0-9.]+ result (won|lost|stuck) kills ([0-9]+)");
   ASSERT_EQ(result.size(), 1u) << r.out;
@@ -113,10 +116,36 @@ TEST_P(BotHoldsTheLine, WinsEveryWaveAndTheLastKillPlaysTheKillCamera) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BotHoldsTheLine,
-                         ::testing::Values(WaveCase{6, 1}, WaveCase{6, 7}, WaveCase{6, 23}, WaveCase{7, 1}, WaveCase{7, 7}, WaveCase{7, 23}),
+                         ::testing::Values(WaveCase{6, 1}, WaveCase{6, 7}, WaveCase{6, 23}, WaveCase{7, 1}, WaveCase{7, 7}, WaveCase{7, 23},
+                                           WaveCase{7, 7, 30}, WaveCase{7, 7, 144}),
                          [](const auto& info) {
-                           return "Level" + std::to_string(info.param.level) + "Seed" + std::to_string(info.param.seed);
+                           std::string name = "Level" + std::to_string(info.param.level) + "Seed" + std::to_string(info.param.seed);
+                           if (info.param.fps) name += "Fps" + std::to_string(info.param.fps);
+                           return name;
                          });
+
+TEST(WaveLevels, APauseDuringTheKillCameraStillEndsAtFullSpeed) {
+  if (!rifle_rig_built()) GTEST_SKIP() << "this build has no rifle rig";
+  TempDir dir;
+  ProgramResult r = run_scopeline({"--headless", "--level", "6", "--autoplay", "--script", k_fixtures + "/scripts/e2e_wave_pause_in_killcam.jsonl",
+                                   "--seed", "1", "--data-dir", dir / "data", "--dump", dir / "out.json"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_EQ(lines(r.out, "autoplay [0-9.]+ result won").size(), 1u) << r.out;
+  json dump = read_json(dir / "out.json");
+  ASSERT_FALSE(dump.is_discarded());
+  // The pause and the resume fell inside the kill camera: the music went to the pause and back.
+  auto launch = messages_named(dump, "set_final_target");
+  ASSERT_EQ(launch.size(), 1u);
+  const double from = launch[0]["time"].get<double>();
+  auto ends = lines(r.out, "autoplay ([0-9.]+) killcam end scale ([0-9.]+)");
+  ASSERT_EQ(ends.size(), 1u) << r.out;
+  std::vector<int> music;
+  for (auto& m : messages_named(dump, "change_music"))
+    if (m["time"].get<double>() >= from && m["time"].get<double>() <= std::stod(ends[0][1])) music.push_back(m["arg"].get<int>());
+  EXPECT_EQ(music, (std::vector<int>{2, 1})) << "paused, then playing again";
+  EXPECT_DOUBLE_EQ(std::stod(ends[0][2]), 1.0);
+  EXPECT_FLOAT_EQ(dump["time_scale"].get<float>(), 1.0f);
+}
 
 TEST(WaveLevels, APlayerWhoOnlyTapsStartLosesToTheHumveesFire) {
   if (!rifle_rig_built()) GTEST_SKIP() << "this build has no rifle rig";
@@ -145,6 +174,20 @@ TEST(WaveLevels, APlayerWhoOnlyTapsStartLosesToTheHumveesFire) {
   }
 }
 
+// The crowd of soldiers, the spawner's draws and the humvees' spread all come from the one seed.
+TEST(WaveLevels, LevelSevenPlayedTwiceGivesTheSameDump) {
+  std::string dumps[2];
+  for (auto& d : dumps) {
+    TempDir dir;
+    ProgramResult r = run_scopeline({"--headless", "--level", "7", "--autoplay", "--seed", "9", "--data-dir", dir / "data",
+                                     "--dump", dir / "out.json"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    d = read_file(dir / "out.json");
+  }
+  ASSERT_FALSE(dumps[0].empty());
+  EXPECT_TRUE(dumps[0] == dumps[1]) << "two runs of one seed differ";
+}
+
 // Whatever rig the level names, exactly one answers to "Player"; rail levels keep the scene's.
 TEST(WaveLevels, EachLevelIsPlayedWithTheRigItsEnvironmentNames) {
   for (int level : {1, 6}) {
@@ -162,6 +205,8 @@ TEST(WaveLevels, EachLevelIsPlayedWithTheRigItsEnvironmentNames) {
         rig = o["path"];
       }
     EXPECT_EQ(players, 1) << "level " << level;
+    // The HUD's own scope button belongs to the rail rig.
+    EXPECT_EQ(active_at(dump, "HUDCanvas/IngamePanel/ButtonZoom"), level == 1 || !rifle_rig_built()) << "level " << level;
     if (level == 1 || !rifle_rig_built()) {
       EXPECT_EQ(rig, "Player") << "level " << level;
     } else {
