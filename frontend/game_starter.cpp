@@ -25,6 +25,8 @@ void game_starter::reflect(sl::TypeBuilder<game_starter>& t) {
   t.field("start_objs", &game_starter::start_objs);
   t.field("TUT", &game_starter::TUT);
   t.field("play_it_is", &game_starter::play_it_is);
+  t.field("scene_rig_objs", &game_starter::scene_rig_objs);
+  t.field("level_rig_objs", &game_starter::level_rig_objs);
   t.field("level_no", &game_starter::level_no);
   t.field("gui_script", &game_starter::gui_script);
   t.field("is_game_started", &game_starter::is_game_started);
@@ -78,9 +80,11 @@ void game_starter::swap_player_rig(const array_start_pos& record) {
     rig->set_active(false);
     destroy(*rig);
   }
-  // The HUD's scope button drives the rail rig's scope; the level's rig brings its own.
-  if (sl::SceneObject* hud = find_with_tag(tags::ingamegui))
-    if (auto* gui = hud->get_component<InGameGUI>(); gui && gui->zoom_btn) gui->zoom_btn->set_active(false);
+  // The HUD's scope button and briefing belong to the scene's rig; the level's rig brings its own.
+  for (auto& o : scene_rig_objs)
+    if (o) o->set_active(false);
+  for (auto& o : level_rig_objs)
+    if (o) o->set_active(true);
   const sl::Transform& spot = record.player_spot ? record.player_spot->transform() : record.transform();
   if (!instantiate(*record.player_rig, spot.position(), spot.rotation()))
     sl::log::errorf("the player rig of level {} could not be cloned", level_no);

@@ -24,6 +24,10 @@ class game_starter : public sl::Behaviour {
   std::vector<sl::Ref<sl::SceneObject>> start_objs;  // hidden until the start tap
   sl::Ref<sl::SceneObject> TUT;
   bool play_it_is = false;
+  // Shown only with the scene's own rig (its scope button, the rail's briefing) and only when the
+  // level brings its own rig (that rig's briefing).
+  std::vector<sl::Ref<sl::SceneObject>> scene_rig_objs;
+  std::vector<sl::Ref<sl::SceneObject>> level_rig_objs;
 
   int level_no = 0;
   sl::Ref<InGameGUI> gui_script;

@@ -801,6 +801,9 @@ def hud_canvas():
     start = {"name": "StartPanel", "components": [rect((0, 0), (1, 1), (0, 0)), image([0, 0, 0, 0.55], raycast=True)], "children": [
         {"name": "Title", "components": [rect((0.5, 0.5), (0.5, 0.5), (900, 70), (0, 130)), text("Clear every waypoint. Let none escape.", 40)]},
         {"name": "Hint", "components": [rect((0.5, 0.5), (0.5, 0.5), (900, 50), (0, 70)), text("Drag to aim - ZOOM or Z for the scope - tap to fire", 26, "#d8d8d8")]},
+        # A wave level's briefing, shown instead when the level brings the rifle rig (game_starter).
+        {"name": "WaveTitle", "active": False, "components": [rect((0.5, 0.5), (0.5, 0.5), (900, 70), (0, 130)), text("Hold the post. Survive every wave.", 40)]},
+        {"name": "WaveHint", "active": False, "components": [rect((0.5, 0.5), (0.5, 0.5), (900, 50), (0, 70)), text("Drag to look - SCOPE or Z for the scope - hold FIRE or F", 26, "#d8d8d8")]},
         # The start tap also gives the radio its orders: "open fire", and once that line is over
         # (the cue player queues it) "shoot for the head".
         button("ButtonStart", (0.5, 0.5), (0, -60), (280, 90), "START", [
@@ -972,7 +975,9 @@ def scene_one():
                 "env_array": envs, "env_array_pos": [None] + ["EnvPos"] * (len(envs) - 1),
                 "prefabs_enemy_objs": ["template:soldier_rifleman", "template:soldier_officer", "template:soldier_heavy"], "civilians": [],
                 "cut_scene_player": None, "start_panel": "HUDCanvas/StartPanel",
-                "start_objs": ["HUDCanvas/IngamePanel"], "TUT": None, "play_it_is": False}}]},
+                "start_objs": ["HUDCanvas/IngamePanel"], "TUT": None, "play_it_is": False,
+                "scene_rig_objs": ["HUDCanvas/IngamePanel/ButtonZoom", "HUDCanvas/StartPanel/Title", "HUDCanvas/StartPanel/Hint"],
+                "level_rig_objs": ["HUDCanvas/StartPanel/WaveTitle", "HUDCanvas/StartPanel/WaveHint"]}}]},
             player_rig(),
             hud_canvas(),
             # The radio voice and cue player (it tags itself "interactive_sound").
@@ -1078,7 +1083,7 @@ def main():
     import make_killcam  # the kill camera's templates, orbit clip, materials and sandbox scene
     make_killcam.write_all(CONTENT)
     write("scenes/1.json", scene_one())
-    make_menus.write_all(CONTENT, extra_trees=[scene_one()])
+    make_menus.write_all(CONTENT, extra_trees=[scene_one(), make_rig.rig()])
     write("sprites/scope_marker.png", png(128, 128, lambda x, y: ring(x, y, 128, 0.78, 0.9)))
     write("sprites/crosshair.png", png(64, 64, lambda x, y: ring(x, y, 64, 0.3, 0.38)))
     write("sprites/targeter.png", png(128, 128, lambda x, y: ring(x, y, 128, 0.8, 0.95, (255, 255, 255))))

@@ -8,16 +8,11 @@ with the four rifles of the store, each a Gun. The view pivot carries the camera
 the wide view (tagged "MainCamera", drawing every layer but the rig's) and the weapon view that
 draws only the rig's layer, where the rifles are, so the scope can hide them. The rig's canvas
 has the hold-to-fire button, the zoom toggle, the zoom slider, the scope, the plain crosshair,
-the magazine display, the head-shot banner and the hurt overlay.
-
-Screen images (the zoom-step buttons and the slider's hit area for the look) sit at screen
-positions, so they cannot ride in the rig: scene_objects() gives the rig placed in a scene
-together with them, for the scene that uses the rig.
+the magazine display, the head-shot banner and the hurt overlay. A press on any of its controls
+works that control and never swings the look (MouseLook).
 """
 import json
 import os
-import struct
-import zlib
 
 import make_panels as mp
 
@@ -185,7 +180,8 @@ def magazine():
 
 def zoom_slider():
     path = "RigCanvas/Controls/ZoomSlider"
-    return obj("ZoomSlider", [rect([0, 0.5], [0, 0.5], [0.5, 0.5], [44, 320], [70, 0]), image("#0c100d99"),
+    # On the right, above the scope toggle: the left edge holds the HUD's slow-motion button.
+    return obj("ZoomSlider", [rect([1, 0.5], [1, 0.5], [0.5, 0.5], [44, 280], [-70, 60]), image("#0c100d99"),
                               {"type": "Slider", "fields": {"min_value": 0, "max_value": 1, "value": 0, "direction": "bottom_to_top",
                                                             "fill_rect": f"{path}/Fill", "handle_rect": f"{path}/Handle"}}], [
         obj("Fill", [rect([0, 0], [1, 0], [0.5, 0], [0, 0], [0, 0]), image("#2f9e4a88", False)]),
@@ -205,7 +201,8 @@ def canvas():
     hurt = {"name": "Hurt", "components": [stretch(), {"type": "Image", "enabled": False, "fields": {
         "color": [0.8, 0.05, 0.05, 0.6], "sprite": "hurt_edges", "raycast_target": False}}]}
     return {"name": "RigCanvas", "components": [{"type": "Canvas", "fields": {"reference_resolution": list(SCREEN), "match_width_or_height": 0.5,
-                                                                          "sorting_order": 0}}],
+                                                                          "sorting_order": 0}},
+                                                {"type": "language_texts"}],
             "children": [
                 hurt,
                 scope(),
@@ -232,61 +229,6 @@ def rig():
     ]}
 
 
-def screen_image(name, at, inset, texture="", colour=(0.5, 0.5, 0.5, 0.5), extra=()):
-    return {"name": name, "position": [at[0], at[1], 0], "components": [
-        {"type": "GUITexture", "fields": {"texture": texture, "color": list(colour), "pixel_inset": inset}}, *extra]}
-
-
-def scene_objects(name="Player", position=(0, 0, 0), rotation=(0, 0, 0)):
-    """The rig placed in a scene, with the screen images that go with it: the zoom-step buttons
-    and, over the zoom slider, the area where a touch holds the look still."""
-    area = f"{name}SliderArea"
-    placed = {"template": RIG, "name": name, "position": list(position), "rotation": list(rotation),
-              "components": [{"type": "MouseLook", "fields": {"slider_obj": f"{name}/RigCanvas/Controls/ZoomSlider", "slider_tex": area}}]}
-    steps = []
-    for kind, y in (("zoomIn", 0.78), ("zoomOut", 0.66)):
-        n = f"{name}{kind[0].upper()}{kind[1:]}"
-        steps.append(screen_image(n, (1 - 70 / SCREEN[0], y), [-32, -32, 64, 64], f"rifle_{kind.lower()}", (1, 1, 1, 1), [
-            {"type": "ZoomInOut", "fields": {"guiBtn": n, "imgSimple": f"rifle_{kind.lower()}", "imgActive": f"rifle_{kind.lower()}_held",
-                                             "btnType": kind}}]))
-    slider = screen_image(area, (70 / SCREEN[0], 0.5), [-30, -170, 60, 340], colour=(0, 0, 0, 0))
-    return [placed, slider, *steps]
-
-
-# ---------------------------------------------------------------- pictures
-
-def png(w, h, pixel):
-    raw = bytearray()
-    for y in range(h):
-        raw.append(0)
-        for x in range(w):
-            raw.extend(pixel(x, h - 1 - y))
-
-    def chunk(t, d):
-        return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) + \
-        chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
-
-
-def step_button(plus, held):
-    """A round zoom-step button: a plus or a minus on a dark disc, lit while held."""
-    n = 64
-    ring = (224, 165, 58) if held else (201, 210, 194)
-
-    def pixel(x, y):
-        dx, dy = x - (n - 1) / 2, y - (n - 1) / 2
-        r = (dx * dx + dy * dy) ** 0.5
-        if r > n / 2 - 1:
-            return (0, 0, 0, 0)
-        if r > n / 2 - 5:
-            return (*ring, 255)
-        bar = abs(dy) < 4 and abs(dx) < 18
-        if plus:
-            bar = bar or (abs(dx) < 4 and abs(dy) < 18)
-        return (*ring, 255) if bar else (20, 26, 22, 200)
-    return png(n, n, pixel)
-
-
 def write_json(content, rel, data):
     path = os.path.join(content, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -301,12 +243,6 @@ def write_all(content):
         write_json(content, f"clips/{name}.json", c)
     for name, _, _, _, _, colour in RIFLES:
         write_json(content, f"materials/rifle_band_{name.lower()}.json", {"shader": "lit", "color": colour})
-    for kind, plus in (("zoomin", True), ("zoomout", False)):
-        for held in (False, True):
-            path = os.path.join(content, "textures", f"rifle_{kind}{'_held' if held else ''}.png")
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "wb") as f:
-                f.write(step_button(plus, held))
 
 
 def main():

@@ -6,6 +6,7 @@
 #include "actors/names.h"
 #include "engine/core/reflect_codecs.h"
 #include "engine/render/camera.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/gui_texture.h"
 #include "frontend/InGameGUI.h"
 #include "frontend/names.h"
@@ -134,11 +135,14 @@ void MouseLook::late_update() {
 
   // The drag look of a touch build: this build is one (the mouse is finger 0).
   const auto& touches = input().touches();
+  const auto* events = world().service<sl::EventSystem>();
   if (touches.empty()) slider_finger_id = -1;
   for (const sl::Touch& touch : touches) {
     if (touch.finger_id == slider_finger_id_not_move) continue;
     if (slider_obj && slider_obj->active_in_hierarchy() && slider_tex && slider_tex->hit_test(input().get_touch(0).position)) return;
-    if (touch.phase == sl::TouchPhase::began && slider_finger_id == -1 && touch.position.x < float(world().screen_width()))
+    // A press on a button or the zoom slider works that control; it does not swing the view too.
+    if (touch.phase == sl::TouchPhase::began && slider_finger_id == -1 && touch.position.x < float(world().screen_width()) &&
+        !(events && events->is_pointer_over_ui(touch.finger_id)))
       slider_finger_id = touch.finger_id;
     if (touch.finger_id != slider_finger_id) continue;
     if (touch.phase == sl::TouchPhase::moved && axes == RotationAxes::MouseXAndY) {

@@ -108,6 +108,16 @@ TEST(MouseLook, TheSliderHoldsTheLookAndSkipsTheClamp) {
   EXPECT_LT(m->rotationXtemp, 55);
 }
 
+TEST(MouseLook, APressOnAControlDoesNotTurnTheView) {
+  Look l;
+  MouseLook* m = l.look();
+  const float before = m->rotationXtemp;
+  l.drag({1170, 110}, {-300, 0});  // begins on the FIRE button, slides off it
+  EXPECT_FLOAT_EQ(m->rotationXtemp, before);
+  l.drag({640, 360}, {-300, 0});  // the same drag over the world turns
+  EXPECT_LT(m->rotationXtemp, before - 5);
+}
+
 TEST(MouseLook, NoLookUnlessTheMissionIsPlaying) {
   Look l;
   MouseLook* m = l.look();
