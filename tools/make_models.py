@@ -881,14 +881,17 @@ def ground_tile(name, hills, seed, size=20.0, cells=10):
 
 def window(mb, c, w, h, facing, frame="trim", far=False):
     """A window on a wall whose outward normal is `facing` (unit x or z); c is its centre. The far
-    form is one pane a little proud of the wall: frame and sill are under a pixel at 40 m."""
+    form keeps the front faces of frame, pane and sill only: their depth is under a pixel at 40 m."""
     fx, fz = facing
     depth = 0.06
     if far:
-        p = add(c, (fx * 0.02, 0, fz * 0.02))
-        ax = (0, 0, w / 2) if fx else (w / 2, 0, 0)
-        up = (0, h / 2, 0)
-        mb.quad(sub(sub(p, ax), up), add(sub(p, up), ax), add(add(p, ax), up), add(sub(p, ax), up), "window", out=add(c, (fx * 5, 0, fz * 5)))
+        out = add(c, (fx * 5, 0, fz * 5))
+        for (cw, ch, dy, off, col) in ((w + 0.12, h + 0.12, 0.0, 0.015, frame), (w, h, 0.0, 0.025, "window"),
+                                       (w + 0.2, 0.06, -h / 2 - 0.08, 0.035, frame)):
+            p = add(c, (fx * off, dy, fz * off))
+            ax = (0, 0, cw / 2) if fx else (cw / 2, 0, 0)
+            up = (0, ch / 2, 0)
+            mb.quad(sub(sub(p, ax), up), add(sub(p, up), ax), add(add(p, ax), up), add(sub(p, ax), up), col, out=out)
         return
     if fz:
         mb.box(add(c, (0, 0, fz * 0.01)), (w + 0.12, h + 0.12, depth), frame)
@@ -901,8 +904,8 @@ def window(mb, c, w, h, facing, frame="trim", far=False):
 
 
 def building(name, w, d, floors, wall, roof, balcony=False, gable=False, shutters=None, far=False):
-    """Origin at the centre of its base; the door on the front (+Z) side. `far`: the form for
-    backdrops that are never nearer than about 40 m (windows without frames, no railings)."""
+    """Origin at the centre of its base; the door on the front (+Z) side. `far`: the same
+    outline and colours for 40 m and beyond (flat windows, no railings)."""
     fh = 3.0
     H = floors * fh
     mb = MeshBuilder(shade=lambda p: 0.82 + 0.18 * min(1.0, p[1] / max(H, 1)))
@@ -924,7 +927,7 @@ def building(name, w, d, floors, wall, roof, balcony=False, gable=False, shutter
                 continue
             window(mb, (x, y, d / 2), 1.0, 1.3, (0, 1), far=far)
             window(mb, (x, y, -d / 2), 1.0, 1.3, (0, -1), far=far)
-            if shutters and not far:
+            if shutters:
                 for sx in (-0.72, 0.72):
                     mb.box((x + sx, y, d / 2 + 0.05), (0.38, 1.35, 0.05), shutters)
         nz = max(1, int(d / 3.0))
@@ -1516,11 +1519,12 @@ def main():
     ground_tile("ground_flat", 0.15, 1)
     ground_tile("ground_rolling", 0.7, 2)
     ground_tile("ground_hills", 1.6, 3)
-    building("house_small", 6, 5, 1, "plaster", "roof_tile", shutters="paint_blue")
-    building("house_gable", 8, 6, 2, "brick", "roof_tile", balcony=True, gable=True)
-    building("house_block", 10, 8, 3, "concrete", "roof_dark", balcony=True)
-    building("house_block_far", 10, 8, 3, "concrete", "roof_dark", balcony=True, far=True)
-    building("house_shop", 8, 7, 2, "plaster_shade", "roof_dark", balcony=True, shutters="paint_green")
+    for far in (False, True):
+        suffix = "_far" if far else ""
+        building("house_small" + suffix, 6, 5, 1, "plaster", "roof_tile", shutters="paint_blue", far=far)
+        building("house_gable" + suffix, 8, 6, 2, "brick", "roof_tile", balcony=True, gable=True, far=far)
+        building("house_block" + suffix, 10, 8, 3, "concrete", "roof_dark", balcony=True, far=far)
+        building("house_shop" + suffix, 8, 7, 2, "plaster_shade", "roof_dark", balcony=True, shutters="paint_green", far=far)
     wall("wall_straight")
     wall("wall_broken", broken=True)
     wall("wall_brick", color="brick")

@@ -14,6 +14,8 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
   t.field("cast_shadows", &MeshRenderer::cast_shadows);
   t.field("receive_shadows", &MeshRenderer::receive_shadows);
   t.field("static", &MeshRenderer::is_static);
+  t.field("far_mesh", &MeshRenderer::far_mesh);
+  t.field("far_distance", &MeshRenderer::far_distance).range(0, 1e6);
 }
 
 size_t MeshRenderer::material_count() const {

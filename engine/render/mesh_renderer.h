@@ -27,6 +27,11 @@ class MeshRenderer : public Component {
   // layer (one draw for many). Moving or changing it after the first frame is not seen until a
   // static renderer is added, removed, enabled or disabled.
   bool is_static = false;
+  // A lighter form of the mesh (the same outline, less detail) drawn beyond `far_distance`
+  // metres as a 60-degree camera sees it: a narrower camera (a scope) scales the distance by its
+  // zoom, so what it magnifies keeps its detail. 0: always the mesh. Skins never switch.
+  Asset<Mesh> far_mesh;
+  float far_distance = 0;
 
   // Number of material slots (at least 1 once any material is set).
   size_t material_count() const;

@@ -478,7 +478,8 @@ struct GlRenderer::Impl {
     int layer;
   };
   struct Batch {
-    const MeshRenderer* renderer;  // whose mesh it draws
+    const MeshRenderer* renderer;  // whose mesh (or far form) it draws
+    const std::shared_ptr<const Mesh>* mesh = nullptr;  // the renderer's mesh or far form
     const Material* material;
     std::vector<Mat4> models;
     float distance;
@@ -521,6 +522,7 @@ struct GlRenderer::Impl {
     float key;  // distance, ground last
     bool is_static;
     size_t index;  // into statics or opaque
+    bool far = false;  // a static cell drawn in its far forms
   };
   std::vector<Solid> solid_order;
   // Which camera's values each mesh program holds (see use_program in render).
@@ -535,51 +537,80 @@ struct GlRenderer::Impl {
     const Material* material;
     int layer;
     Bounds bounds;
+    std::shared_ptr<Mesh> far;  // the members' far forms, or null
+    float far_distance = 0;     // the nearest any member switches at
   };
   std::vector<StaticBatch> statics;
   std::vector<Item> static_items;
   uint64_t static_key = 0;
   std::unordered_set<const Mesh*> static_meshes;  // merged meshes, dropped from the GPU cache on rebuild
 
+  void drop_gpu_mesh(const Mesh* mesh) {
+    auto it = meshes.find(mesh);
+    if (it == meshes.end()) return;
+    glDeleteVertexArrays(1, &it->second.vao);
+    glDeleteBuffers(1, &it->second.vbo);
+    glDeleteBuffers(1, &it->second.ibo);
+    meshes.erase(it);
+  }
+
+  // Appends `src` placed by `model` to a merged mesh; false when the merge is full.
+  static bool append(Mesh& out, const Mesh& src, const Mat4& model) {
+    if (out.positions.size() + src.positions.size() > (1u << 24)) return false;
+    const uint32_t base = uint32_t(out.positions.size());
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+    const bool flip = glm::determinant(glm::mat3(model)) < 0;
+    const bool colored = !src.colors.empty() || !out.colors.empty();
+    if (colored && out.colors.size() < out.positions.size()) out.colors.resize(out.positions.size(), Vec4(1));
+    for (size_t i = 0; i < src.positions.size(); ++i) {
+      out.positions.push_back(Vec3(model * Vec4(src.positions[i], 1)));
+      out.normals.push_back(i < src.normals.size() ? normalized(nm * src.normals[i]) : Vec3(0, 1, 0));
+      out.uvs.push_back(i < src.uvs.size() ? src.uvs[i] : Vec2(0));
+      if (colored) out.colors.push_back(i < src.colors.size() ? src.colors[i] : Vec4(1));
+    }
+    for (size_t t = 0; t + 2 < src.indices.size(); t += 3)
+      out.indices.insert(out.indices.end(), {base + src.indices[t], base + src.indices[flip ? t + 2 : t + 1], base + src.indices[flip ? t + 1 : t + 2]});
+    return true;
+  }
+
   void rebuild_statics() {
     for (auto& sb : statics) {
-      auto it = meshes.find(sb.mesh.get());
-      if (it == meshes.end()) continue;
-      glDeleteVertexArrays(1, &it->second.vao);
-      glDeleteBuffers(1, &it->second.vbo);
-      glDeleteBuffers(1, &it->second.ibo);
-      meshes.erase(it);
+      drop_gpu_mesh(sb.mesh.get());
+      if (sb.far) drop_gpu_mesh(sb.far.get());
     }
     statics.clear();
     std::map<std::tuple<const Material*, int, int, int, bool>, size_t> index;
     static const Material k_default;
+    std::vector<std::vector<const Item*>> members;
     for (const Item& it : static_items) {
-      const Mesh& src = *it.renderer->mesh.get();
       const Material* mat = it.renderer->drawn_material(0);
       if (!mat) mat = &k_default;
       Vec3 c = it.bounds.center;
       auto key = std::make_tuple(mat, it.layer, int(std::floor(c.x / 64)), int(std::floor(c.z / 64)), it.renderer->cast_shadows);
       auto [found, added] = index.try_emplace(key, statics.size());
-      if (added) statics.push_back({it.renderer, std::make_shared<Mesh>(), mat, it.layer, it.bounds});
-      StaticBatch& sb = statics[found->second];
-      Mesh& out = *sb.mesh;
-      if (out.positions.size() + src.positions.size() > (1u << 24)) continue;
-      const uint32_t base = uint32_t(out.positions.size());
-      const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
-      const bool flip = glm::determinant(glm::mat3(it.model)) < 0;
-      const bool colored = !src.colors.empty() || !out.colors.empty();
-      if (colored && out.colors.size() < out.positions.size()) out.colors.resize(out.positions.size(), Vec4(1));
-      for (size_t i = 0; i < src.positions.size(); ++i) {
-        out.positions.push_back(Vec3(it.model * Vec4(src.positions[i], 1)));
-        out.normals.push_back(i < src.normals.size() ? normalized(nm * src.normals[i]) : Vec3(0, 1, 0));
-        out.uvs.push_back(i < src.uvs.size() ? src.uvs[i] : Vec2(0));
-        if (colored) out.colors.push_back(i < src.colors.size() ? src.colors[i] : Vec4(1));
+      if (added) {
+        statics.push_back({it.renderer, std::make_shared<Mesh>(), mat, it.layer, it.bounds});
+        members.emplace_back();
       }
-      for (size_t t = 0; t + 2 < src.indices.size(); t += 3)
-        out.indices.insert(out.indices.end(), {base + src.indices[t], base + src.indices[flip ? t + 2 : t + 1], base + src.indices[flip ? t + 1 : t + 2]});
+      StaticBatch& sb = statics[found->second];
+      if (!append(*sb.mesh, *it.renderer->mesh.get(), it.model)) continue;
+      members[found->second].push_back(&it);
       sb.bounds.encapsulate(it.bounds);
+      const MeshRenderer& r = *it.renderer;
+      if (r.far_mesh && r.far_distance > 0) sb.far_distance = sb.far_distance > 0 ? std::min(sb.far_distance, r.far_distance) : r.far_distance;
     }
-    for (auto& sb : statics) sb.mesh->recalculate_bounds();
+    // A cell with far forms among its members has a second merge, the far forms where given.
+    for (size_t i = 0; i < statics.size(); ++i) {
+      StaticBatch& sb = statics[i];
+      sb.mesh->recalculate_bounds();
+      if (sb.far_distance <= 0) continue;
+      sb.far = std::make_shared<Mesh>();
+      for (const Item* it : members[i]) {
+        const MeshRenderer& r = *it->renderer;
+        append(*sb.far, r.far_mesh && r.far_distance > 0 ? *r.far_mesh.get() : *r.mesh.get(), it->model);
+      }
+      sb.far->recalculate_bounds();
+    }
   }
 
   void ensure_shadow_map(int size) {
@@ -1092,6 +1123,19 @@ PixelRect drawn_rect(const Camera& cam) {
   return p;
 }
 
+// How much nearer than a 60-degree camera this camera makes things look (1 for 60 degrees or
+// an orthographic camera; a scope's narrow view gives a small number).
+float zoom_scale(const Camera& c) {
+  if (c.orthographic) return 1.0f;
+  return std::tan(std::clamp(c.field_of_view, 1.0f, 179.0f) * 0.5f * k_deg2rad) / std::tan(30.0f * k_deg2rad);
+}
+
+// The renderer's mesh, or its far form when it stands beyond its far distance as `scale` sees it.
+const std::shared_ptr<const Mesh>& drawn_mesh(const MeshRenderer& r, float near, float scale) {
+  if (r.far_mesh && r.far_distance > 0 && near * scale > r.far_distance && r.mesh->joints.empty()) return r.far_mesh.ptr;
+  return r.mesh.ptr;
+}
+
 // From a point to the nearest point of a box (0 inside it).
 float nearest_distance(const Bounds& b, const Vec3& p) { return glm::length(glm::max(glm::abs(p - b.center) - b.extents, Vec3(0))); }
 
@@ -1154,7 +1198,10 @@ void GlRenderer::render(World& world, int width, int height) {
                              !(mat && (mat->shader().kind == ShaderKind::transparent || mat->shader().kind == ShaderKind::additive));
       if (batchable) {
         m.static_items.push_back(item);
-        for (uint64_t v : {uint64_t(uintptr_t(&r)), uint64_t(uintptr_t(r.mesh.get())), uint64_t(uintptr_t(mat)), uint64_t(item.layer)})
+        uint32_t far_bits = 0;
+        std::memcpy(&far_bits, &r.far_distance, sizeof far_bits);
+        for (uint64_t v : {uint64_t(uintptr_t(&r)), uint64_t(uintptr_t(r.mesh.get())), uint64_t(uintptr_t(mat)), uint64_t(item.layer),
+                           uint64_t(uintptr_t(r.far_mesh.get())), uint64_t(far_bits)})
           static_key = (static_key ^ v) * 1099511628211ull;
       } else {
         m.items.push_back(item);
@@ -1274,8 +1321,14 @@ void GlRenderer::render(World& world, int width, int height) {
       Vec3 bl = lb.center - lb.extents, bh = lb.center + lb.extents;
       return bh.x >= lo.x && bl.x <= hi.x && bh.y >= lo.y && bl.y <= hi.y && bl.z <= hi.z;
     };
-    for (auto& sb : m.statics)
-      if (sb.renderer->cast_shadows && (unsigned(mask) >> sb.layer & 1u) && in_map(sb.bounds)) caster(sb.mesh, &k_one, 1, nullptr);
+    // Far forms as the view they shade sees them.
+    const Vec3 eye = shadow_cam->transform().position();
+    const float scale = zoom_scale(*shadow_cam);
+    for (auto& sb : m.statics) {
+      if (!sb.renderer->cast_shadows || !(unsigned(mask) >> sb.layer & 1u) || !in_map(sb.bounds)) continue;
+      const bool far = sb.far && nearest_distance(sb.bounds, eye) * scale > sb.far_distance;
+      caster(far ? sb.far : sb.mesh, &k_one, 1, nullptr);
+    }
     // Rigid casters instanced by mesh (materials do not matter to depth); skinned ones alone.
     m.shadow_index.clear();
     m.n_shadow = 0;
@@ -1289,14 +1342,16 @@ void GlRenderer::render(World& world, int width, int height) {
         caster(it.renderer->mesh.ptr, &k_one, 1, skin);
         continue;
       }
-      auto [found, added] = m.shadow_index.try_emplace(it.renderer->mesh.get(), m.n_shadow);
+      const std::shared_ptr<const Mesh>& mesh = drawn_mesh(*it.renderer, nearest_distance(it.bounds, eye), scale);
+      auto [found, added] = m.shadow_index.try_emplace(mesh.get(), m.n_shadow);
       if (added) {
         Impl::Batch& b = m.next_batch(m.shadow_batches, m.n_shadow);
         b.renderer = it.renderer;
+        b.mesh = &mesh;
       }
       m.shadow_batches[found->second].models.push_back(it.model);
     }
-    for (size_t i = 0; i < m.n_shadow; ++i) caster(m.shadow_batches[i].renderer->mesh.ptr, m.shadow_batches[i].models.data(), m.shadow_batches[i].models.size(), nullptr);
+    for (size_t i = 0; i < m.n_shadow; ++i) caster(*m.shadow_batches[i].mesh, m.shadow_batches[i].models.data(), m.shadow_batches[i].models.size(), nullptr);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -1347,9 +1402,11 @@ void GlRenderer::render(World& world, int width, int height) {
       return cam->sees_layer(layer) && near <= fog_reach && cam->can_see(b);
     };
     float near = 0;
+    const float scale = zoom_scale(*cam);
     for (auto& it : m.items) {
       if (!in_view(it.bounds, it.layer, near)) continue;
       const bool skinned = !it.renderer->mesh->joints.empty() && it.renderer->type().is_a(SkinnedMeshRenderer::static_type());
+      const std::shared_ptr<const Mesh>& mesh = drawn_mesh(*it.renderer, near, scale);
       size_t slots = std::max<size_t>(1, it.renderer->material_count());
       for (size_t s = 0; s < slots; ++s) {
         const Material* mat = it.renderer->drawn_material(s);
@@ -1358,6 +1415,7 @@ void GlRenderer::render(World& world, int width, int height) {
         if (kind == ShaderKind::transparent || kind == ShaderKind::additive) {
           Batch& b = m.next_batch(m.transparent, m.n_transparent);
           b.renderer = it.renderer;
+          b.mesh = &mesh;
           b.material = mat;
           b.models.push_back(skinned ? Mat4(1.0f) : it.model);
           b.distance = glm::length(it.bounds.center - cam_pos);
@@ -1367,16 +1425,18 @@ void GlRenderer::render(World& world, int width, int height) {
         if (skinned) {
           Batch& b = m.next_batch(m.opaque, m.n_opaque);
           b.renderer = it.renderer;
+          b.mesh = &mesh;
           b.material = mat;
           b.distance = near;
           b.skinned = true;
           b.models.push_back(Mat4(1.0f));
           continue;
         }
-        auto [found, added] = m.batch_index.try_emplace(Impl::BatchKey{it.renderer->mesh.get(), mat}, m.n_opaque);
+        auto [found, added] = m.batch_index.try_emplace(Impl::BatchKey{mesh.get(), mat}, m.n_opaque);
         if (added) {
           Batch& b = m.next_batch(m.opaque, m.n_opaque);
           b.renderer = it.renderer;
+          b.mesh = &mesh;
           b.material = mat;
           b.distance = near;
           b.skinned = false;
@@ -1449,8 +1509,9 @@ void GlRenderer::render(World& world, int width, int height) {
 
     auto set_material = [&](const Material& mat, bool receive, bool skinned, bool flat_uv) {
       MeshVariant v;
-      v.tex_per_vertex = flat_uv && !mat.texture().empty();
       v.kind = kind_code(mat.shader().kind);
+      // The thermal view judges the texture alone, without the vertex colours it would ride in.
+      v.tex_per_vertex = flat_uv && !mat.texture().empty() && v.kind != 2;
       v.shadow_taps = receive && v.kind != 1 && v.kind != 2 && v.kind != 5 ? shadow_taps : 0;
       v.fog_mode = v.kind == 2 ? 0 : fog_mode;
       v.point_lights = point_lights && v.kind != 1 && v.kind != 2 && v.kind != 5;
@@ -1473,7 +1534,7 @@ void GlRenderer::render(World& world, int width, int height) {
       stats_.triangles += int(g.count / 3) * int(n);
     };
     auto draw_batch = [&](const Batch& b) {
-      Impl::GpuMesh& g = m.gpu_mesh(b.renderer->mesh.ptr);
+      Impl::GpuMesh& g = m.gpu_mesh(*b.mesh);
       bool skinned = b.skinned && g.skinned && static_cast<SkinnedMeshRenderer*>(const_cast<MeshRenderer*>(b.renderer))->joint_matrices(m.joint_scratch);
       set_material(*b.material, b.renderer->receive_shadows, skinned, g.flat_uv);
       if (skinned) {
@@ -1493,7 +1554,7 @@ void GlRenderer::render(World& world, int width, int height) {
       if (!in_view(sb.bounds, sb.layer, near)) continue;
       const Vec3& e = sb.bounds.extents;
       const bool ground = !sb.renderer->cast_shadows && e.y < 0.25f * std::max(e.x, e.z);
-      m.solid_order.push_back({near + (ground ? 1e20f : 0.0f), true, i});
+      m.solid_order.push_back({near + (ground ? 1e20f : 0.0f), true, i, sb.far && near * scale > sb.far_distance});
     }
     for (size_t i = 0; i < m.n_opaque; ++i) m.solid_order.push_back({m.opaque[i].distance, false, i});
     std::sort(m.solid_order.begin(), m.solid_order.end(),
@@ -1504,7 +1565,7 @@ void GlRenderer::render(World& world, int width, int height) {
         continue;
       }
       const auto& sb = m.statics[d.index];
-      Impl::GpuMesh& g = m.gpu_mesh(sb.mesh);
+      Impl::GpuMesh& g = m.gpu_mesh(d.far ? sb.far : sb.mesh);
       set_material(*sb.material, sb.renderer->receive_shadows, false, g.flat_uv);
       draw_mesh(g, &k_identity, 1);
     }

@@ -276,6 +276,35 @@ TEST_F(GlRendererTest, StaticSceneryMergesByMaterialAndFollowsItsSet) {
   EXPECT_EQ(renderer_->last_frame().draw_calls, 2);
 }
 
+TEST_F(GlRendererTest, FarFormsTakeOverBeyondTheirDistanceUnlessTheCameraZooms) {
+  TestWorld w;
+  renderer_->set_quality(RenderQuality::low);  // the main pass's triangles only
+  draw(w, "gl_lod");
+  std::string err;
+  auto tris = [&](const char* mesh) { return int(w->assets().load<Mesh>(mesh, err)->triangle_count()); };
+  const int full = tris("sphere") + tris("cylinder"), far = 2 * tris("box");
+  ASSERT_NE(full, far);
+  // A moving renderer and a static one, each with the box as its far form from 50 m.
+  struct Row {
+    const char* what;
+    float camera_z, fov;
+    int triangles;
+  } rows[] = {
+      {"near", -10, 60, full},
+      {"past the far distance", -100, 60, far},
+      {"as far, through a 10-degree scope", -100, 10, full},
+      {"further, through the scope", -400, 10, far},
+  };
+  auto* cam = Camera::main(*w);
+  for (const Row& r : rows) {
+    cam->transform().set_position({0, 0, r.camera_z});
+    cam->field_of_view = r.fov;
+    redraw(w);
+    EXPECT_EQ(renderer_->last_frame().triangles, r.triangles) << r.what;
+    EXPECT_GT(at_world(w, w->find("Still")->transform().position())[0], 100) << r.what << ": still drawn";
+  }
+}
+
 TEST_F(GlRendererTest, ATexturedParticleIsRoundAPlainOneSquare) {
   TestWorld w;
   renderer_->set_quality(RenderQuality::low);  // no anti-aliasing pass to soften the corners
