@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/reflect_codecs.h"
 #include "frontend/names.h"
+#include "weapons/Gun.h"
 #include "weapons/goBack_to_player.h"
 #include "weapons/names.h"
 
@@ -53,8 +54,10 @@ void golden_effect_controller::remember_zoom_panel() {
   if (zoom_panel) zoom_panel->set_active(false);
 }
 
+// The overlay comes back only over a scope that is still on: the return flight turns the scope
+// off first, and the rifle shows the overlay itself when the flight ends and turns it back on.
 void golden_effect_controller::show_zoom_panel() {
-  if (zoom_panel) zoom_panel->set_active(true);
+  if (zoom_panel && Gun::Zooming) zoom_panel->set_active(true);
 }
 
 void golden_effect_controller::start() {

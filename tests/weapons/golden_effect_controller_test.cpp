@@ -144,7 +144,8 @@ TEST(PlainKillCamera, EveryEndingRestoresTimeTheFlagTheScopeAndThePanel) {
     EXPECT_FALSE(golden_effect_controller::is_golden_bullet);
     EXPECT_TRUE(Gun::Zooming);
     EXPECT_EQ(sent(*f.w, "zoom_pressed", "Player").size(), c.zoom_presses);
-    EXPECT_TRUE(f.w->find("ZoomPanel")->active_self());
+    // The overlay stays down: here no rifle answers the last "zoom_pressed" to put it back up.
+    EXPECT_FALSE(f.w->find_path("ZoomPanel")->active_self());
     EXPECT_EQ(sent(*f.w, "damage_is").size(), c.blow ? 1u : 0u);
     EXPECT_EQ(sl::Camera::all(*f.w).size(), 0u) << "the kill camera removes itself";
   }
@@ -177,6 +178,7 @@ TEST(PlainKillCamera, TheReturnStartsAtHalfSpeedWithTheScopeOffAndWaitsAtTheVant
   EXPECT_EQ(sent(*f.w, "start_backing")[0].arg(), "GoldenBullet(Clone)") << "the bullet goes along to be looked at";
   EXPECT_FALSE(Gun::Zooming);
   EXPECT_EQ(f.w->time().time_scale, 0.5f);
+  EXPECT_FALSE(f.w->find_path("ZoomPanel")->active_self()) << "no scope overlay over the kill camera's way back";
   sl::SceneObject* cam = f.w->find("KillCam");
   ASSERT_NE(cam, nullptr);
   EXPECT_EQ(cam->transform().parent(), nullptr);
@@ -228,6 +230,7 @@ TEST(KillCameraFromTheRifle, TheLastSoldierDiesTheScopeComesBackAndTheBannerOnly
     EXPECT_EQ(r.w->time().time_scale, 1.0f);
     EXPECT_FALSE(golden_effect_controller::is_golden_bullet);
     EXPECT_TRUE(Gun::Zooming) << "the scope is back on";
+    EXPECT_TRUE(r.w->find_path("Canvas/Scope")->active_self()) << "and its overlay with it";
     EXPECT_EQ(r.w->find_path("Canvas/Headshot")->active_self(), c.banner);
     EXPECT_EQ(GameManager::headshot_count, c.banner ? 1 : 0);
   }
