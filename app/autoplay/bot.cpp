@@ -142,6 +142,28 @@ void Bot::key_tap(sl::World& world, const char* key) {
 
 // A finger that went down for a drag must wander past the tap slop before it lifts, or the lift
 // would fire: out and back again, so the view ends where it was.
+// One step of a turning drag: the finger goes down at `home`, then moves toward the wanted turn
+// (at most k_max_drag pixels a frame; tiny alternating moves once the gap is closed, so the view
+// keeps converging). A finger that has wandered `reach` from home is lifted through `lift`.
+bool Bot::drag_step(sl::World& world, sl::Vec2 gap, float per_pixel, sl::Vec2 home, sl::Vec2 reach, const std::function<bool()>& lift) {
+  if (finger_ == Finger::up) {
+    finger_down(world, home);
+    finger_ = Finger::dragging;
+    return true;
+  }
+  if (std::abs(finger_pos_.x - home.x) > reach.x || std::abs(finger_pos_.y - home.y) > reach.y) return lift();
+  sl::Vec2 px = gap / per_pixel;
+  float len = glm::length(px);
+  if (len > k_max_drag) px *= k_max_drag / len;
+  if (len < 0.05f) {
+    px = {jitter_, 0};
+    jitter_ = -jitter_;
+  }
+  finger_move(world, px);
+  pending_deg_ += px * per_pixel;
+  return true;
+}
+
 bool Bot::release_for_rest(sl::World& world) {
   if (finger_ != Finger::dragging) return false;
   if (!moved_since_down_) {
@@ -391,23 +413,8 @@ bool Bot::play(sl::World& world) {
 
   if (off > tolerance || !settled) {
     // Turn: drag toward the wanted rotation, then tiny moves until the scope has caught up.
-    if (finger_ == Finger::up) {
-      finger_down(world, {world.screen_width() * 0.5f, world.screen_height() * 0.4f});
-      finger_ = Finger::dragging;
-      return true;
-    }
-    if (std::abs(finger_pos_.x - world.screen_width() * 0.5f) > 300 || std::abs(finger_pos_.y - world.screen_height() * 0.4f) > 200)
-      return release_for_rest(world);
-    sl::Vec2 px = gap / per_pixel;
-    float len = glm::length(px);
-    if (len > k_max_drag) px *= k_max_drag / len;
-    if (len < 0.05f) {
-      px = {jitter_, 0};
-      jitter_ = -jitter_;
-    }
-    finger_move(world, px);
-    pending_deg_ += px * per_pixel;
-    return true;
+    return drag_step(world, gap, per_pixel, {world.screen_width() * 0.5f, world.screen_height() * 0.4f}, {300, 200},
+                     [&] { return release_for_rest(world); });
   }
 
   // On target. The weapon must be ready, and for a runner its head must be about to cross the ray.
@@ -652,23 +659,7 @@ bool Bot::play_rifle(sl::World& world) {
                        std::abs(look->rotationY - look->rotationYtemp) < tolerance * 0.3f && view_drift < tolerance * 0.3f;
 
   if (off > tolerance || !settled) {
-    const sl::Vec2 home{world.screen_width() * 0.45f, world.screen_height() * 0.55f};
-    if (finger_ == Finger::up) {
-      finger_down(world, home);
-      finger_ = Finger::dragging;
-      return true;
-    }
-    if (std::abs(finger_pos_.x - home.x) > 250 || std::abs(finger_pos_.y - home.y) > 150) return rest();
-    sl::Vec2 px = gap / per_pixel;
-    float len = glm::length(px);
-    if (len > k_max_drag) px *= k_max_drag / len;
-    if (len < 0.05f) {
-      px = {jitter_, 0};
-      jitter_ = -jitter_;
-    }
-    finger_move(world, px);
-    pending_deg_ += px * per_pixel;
-    return true;
+    return drag_step(world, gap, per_pixel, {world.screen_width() * 0.45f, world.screen_height() * 0.55f}, {250, 150}, rest);
   }
 
   // On target: the rifle ready, the head on the centre ray (a round into cover is a wasted shot).

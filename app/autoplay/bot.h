@@ -22,6 +22,7 @@
 // bot judged them when it fired; the mission's own counters should agree.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -70,6 +71,7 @@ class Bot {
   void press_at(sl::World& world, sl::Vec2 at);  // finger 0 down on a control, held
   void finger_down(sl::World& world, sl::Vec2 at);
   void finger_move(sl::World& world, sl::Vec2 by);
+  bool drag_step(sl::World& world, sl::Vec2 gap, float per_pixel, sl::Vec2 home, sl::Vec2 reach, const std::function<bool()>& lift);
   void finger_up(sl::World& world);
   void key_tap(sl::World& world, const char* key);
   bool release_for_rest(sl::World& world);  // lifts a dragging finger without firing; true when it acted

@@ -203,16 +203,10 @@ TEST(BotMisses, TheShareIsCheckedOnTheCommandLine) {
 }
 
 TEST(Repeatable, LevelFivePlayedTwiceGivesTheSameDump) {
-  std::string dumps[2];
-  for (auto& d : dumps) {
-    TempDir dir;
-    ProgramResult r = run_scopeline({"--headless", "--level", "5", "--autoplay", "--seed", "9", "--data-dir", dir / "data",
-                                     "--dump", dir / "out.json"});
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    d = read_file(dir / "out.json");
-  }
-  ASSERT_FALSE(dumps[0].empty());
-  EXPECT_TRUE(dumps[0] == dumps[1]) << "two runs of one seed differ";
+  const std::vector<std::string> run{"--headless", "--level", "5", "--autoplay", "--seed", "9"};
+  const std::string first = dump_of_run(run);
+  ASSERT_FALSE(first.empty()) << "the run failed or wrote no dump";
+  EXPECT_TRUE(first == dump_of_run(run)) << "two runs of one seed differ";
 }
 
 // Runs a committed script on a level and returns the dump.

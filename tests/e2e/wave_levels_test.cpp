@@ -176,16 +176,10 @@ TEST(WaveLevels, APlayerWhoOnlyTapsStartLosesToTheHumveesFire) {
 
 // The crowd of soldiers, the spawner's draws and the humvees' spread all come from the one seed.
 TEST(WaveLevels, LevelSevenPlayedTwiceGivesTheSameDump) {
-  std::string dumps[2];
-  for (auto& d : dumps) {
-    TempDir dir;
-    ProgramResult r = run_scopeline({"--headless", "--level", "7", "--autoplay", "--seed", "9", "--data-dir", dir / "data",
-                                     "--dump", dir / "out.json"});
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    d = read_file(dir / "out.json");
-  }
-  ASSERT_FALSE(dumps[0].empty());
-  EXPECT_TRUE(dumps[0] == dumps[1]) << "two runs of one seed differ";
+  const std::vector<std::string> run{"--headless", "--level", "7", "--autoplay", "--seed", "9"};
+  const std::string first = dump_of_run(run);
+  ASSERT_FALSE(first.empty()) << "the run failed or wrote no dump";
+  EXPECT_TRUE(first == dump_of_run(run)) << "two runs of one seed differ";
 }
 
 // Whatever rig the level names, exactly one answers to "Player"; rail levels keep the scene's.

@@ -63,4 +63,12 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
   return r;
 }
 
+std::string dump_of_run(const std::vector<std::string>& args) {
+  TempDir dir;
+  std::vector<std::string> all = args;
+  all.insert(all.end(), {"--data-dir", dir / "data", "--dump", dir / "out.json"});
+  if (run_scopeline(all).status != 0) return {};
+  return read_file(dir / "out.json");
+}
+
 }  // namespace sl::test

@@ -25,6 +25,9 @@ struct TempDir {
 };
 
 std::string read_file(const std::string& path);
+// Runs scopeline with `args` plus a fresh data folder and a dump; the dump's text, or empty when
+// the run failed.
+std::string dump_of_run(const std::vector<std::string>& args);
 void write_file(const std::string& path, const std::string& text);
 
 }  // namespace sl::test
