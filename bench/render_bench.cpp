@@ -233,6 +233,7 @@ void BM_Level5(benchmark::State& state) {
   state.counters["submit_ms"] = submit_ms / double(frames);
   state.counters["draw_calls"] = o.renderer->last_frame().draw_calls;
   state.counters["shadow_draws"] = o.renderer->last_frame().shadow_draws;
+  state.counters["shadow_cached"] = o.renderer->last_frame().shadow_cached;
   state.counters["triangles"] = o.renderer->last_frame().triangles;
   state.counters["cameras"] = o.renderer->last_frame().cameras;
   state.counters["pixels"] = double(o.renderer->last_frame().camera_pixels) / (double(o.width()) * o.height());

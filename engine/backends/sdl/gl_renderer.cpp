@@ -230,8 +230,10 @@ void main() {
 }
 )";
 
-// Post-process anti-aliasing (the well-known FXAA "console" form): where the local contrast is
-// high, blend along the edge's direction. One pass over the screen; most pixels leave early.
+// Post-process anti-aliasing (the well-known FXAA "console" form, its narrow taps only): where
+// the local contrast is high, blend along the edge's direction. A software renderer runs both
+// sides of a branch for its whole block of pixels, so the pass has no early way out: every
+// pixel pays five plain fetches and two filtered ones, and the contrast test picks the result.
 const char* k_fxaa_fs = R"(
 in vec2 v_ndc;
 out vec4 o_color;
@@ -251,18 +253,12 @@ void main() {
   float lm = luma(m), lnw = luma(nw), lne = luma(ne), lsw = luma(sw), lse = luma(se);
   float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
   float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
-  if (hi - lo < max(0.0312, hi * 0.125)) {
-    o_color = vec4(m, 1.0);
-    return;
-  }
   vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
   float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
   float rcp_min = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
   dir = clamp(dir * rcp_min, vec2(-8.0), vec2(8.0)) * u_texel;
   vec3 a = 0.5 * (texture(u_src, uv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(u_src, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
-  vec3 b = a * 0.5 + 0.25 * (texture(u_src, uv - dir * 0.5).rgb + texture(u_src, uv + dir * 0.5).rgb);
-  float lb = luma(b);
-  o_color = vec4(lb < lo || lb > hi ? a : b, 1.0);
+  o_color = vec4(hi - lo < max(0.0312, hi * 0.125) ? m : a, 1.0);
 }
 )";
 
@@ -511,6 +507,14 @@ struct GlRenderer::Impl {
   RenderQuality quality = RenderQuality::medium;
   GLuint shadow_fbo = 0, shadow_tex = 0, joint_tex = 0;
   int shadow_size = 0;
+  // The static casters' depth alone, kept while the map's box, the sun and the scenery stay:
+  // most frames copy it into the map and draw only what moves on top.
+  GLuint static_shadow_fbo = 0, static_shadow_tex = 0;
+  uint64_t static_shadow_key = 0;
+  Mat4 shadow_light_view{1.0f};
+  Vec3 shadow_lo{0}, shadow_hi{0};  // the box the map covers, in light space
+  bool shadow_box_valid = false;
+  std::vector<std::shared_ptr<const Mesh>> static_casters;  // this frame's, in their drawn forms
   GLuint msaa_fbo = 0, msaa_color = 0, msaa_depth = 0, resolve_fbo = 0, resolve_color = 0;
   GLuint fxaa_prog = 0, post_fbo = 0, post_color = 0, post_depth = 0;
   int post_w = 0, post_h = 0;
@@ -627,8 +631,18 @@ struct GlRenderer::Impl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex, 0);
+    if (!static_shadow_tex) glGenTextures(1, &static_shadow_tex);
+    if (!static_shadow_fbo) glGenFramebuffers(1, &static_shadow_fbo);
+    glBindTexture(GL_TEXTURE_2D, static_shadow_tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_shadow_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, static_shadow_tex, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     shadow_size = size;
+    static_shadow_key = 0;
+    shadow_box_valid = false;
   }
 
   // The plain target the cameras draw into before the anti-aliasing pass reads it.
@@ -735,12 +749,12 @@ struct GlRenderer::Impl {
     glDeleteProgram(sky_prog);
     glDeleteProgram(quad_prog);
     glDeleteProgram(fxaa_prog);
-    GLuint fbos[] = {shadow_fbo, msaa_fbo, resolve_fbo, post_fbo};
-    glDeleteFramebuffers(4, fbos);
+    GLuint fbos[] = {shadow_fbo, static_shadow_fbo, msaa_fbo, resolve_fbo, post_fbo};
+    glDeleteFramebuffers(5, fbos);
     GLuint rbs[] = {msaa_color, msaa_depth, resolve_color, post_depth};
     glDeleteRenderbuffers(4, rbs);
-    GLuint texs[] = {shadow_tex, joint_tex, post_color};
-    glDeleteTextures(3, texs);
+    GLuint texs[] = {shadow_tex, static_shadow_tex, joint_tex, post_color};
+    glDeleteTextures(4, texs);
   }
 
   GpuMesh& gpu_mesh(const std::shared_ptr<const Mesh>& mesh) {
@@ -1125,6 +1139,11 @@ PixelRect drawn_rect(const Camera& cam) {
 
 // How much nearer than a 60-degree camera this camera makes things look (1 for 60 degrees or
 // an orthographic camera; a scope's narrow view gives a small number).
+// A new shadow box is this much wider than the view needs; it is kept until the view needs
+// one smaller by more than the slack (texels at most that much coarser).
+constexpr float k_shadow_box_room = 1.08f;
+constexpr float k_shadow_box_slack = 1.2f;
+
 float zoom_scale(const Camera& c) {
   if (c.orthographic) return 1.0f;
   return std::tan(std::clamp(c.field_of_view, 1.0f, 179.0f) * 0.5f * k_deg2rad) / std::tan(30.0f * k_deg2rad);
@@ -1267,21 +1286,74 @@ void GlRenderer::render(World& world, int width, int height) {
           lo = glm::min(lo, p);
           hi = glm::max(hi, p);
         }
-    // Steady texels: the box moves in whole texels so edges do not crawl as the camera turns.
-    const float texel = std::max(hi.x - lo.x, hi.y - lo.y) / float(map_size);
-    lo.x = std::floor(lo.x / texel) * texel;
-    lo.y = std::floor(lo.y / texel) * texel;
-    hi.x = lo.x + texel * float(map_size);
-    hi.y = lo.y + texel * float(map_size);
     lo.z -= 200;  // casters between the sun and the view
+    // The box is kept while it still holds the view's and is not much larger, so a still or
+    // swaying view keeps the cached static depth; a new box leaves a little room all round.
+    const float need = std::max(hi.x - lo.x, hi.y - lo.y);
+    const bool keep = m.shadow_box_valid && m.shadow_light_view == light_view && glm::all(glm::lessThanEqual(m.shadow_lo, lo)) &&
+                      glm::all(glm::greaterThanEqual(m.shadow_hi, hi)) && m.shadow_hi.x - m.shadow_lo.x <= need * k_shadow_box_slack;
+    if (keep) {
+      lo = m.shadow_lo;
+      hi = m.shadow_hi;
+    } else {
+      const float room = need * (k_shadow_box_room - 1) * 0.5f;
+      lo -= Vec3(room);
+      hi += Vec3(room, room, room);
+      // Steady texels: the box moves in whole texels so edges do not crawl as the camera turns.
+      const float texel = std::max(hi.x - lo.x, hi.y - lo.y) / float(map_size);
+      lo.x = std::floor(lo.x / texel) * texel;
+      lo.y = std::floor(lo.y / texel) * texel;
+      hi.x = lo.x + texel * float(map_size);
+      hi.y = lo.y + texel * float(map_size);
+      m.shadow_lo = lo;
+      m.shadow_hi = hi;
+      m.shadow_light_view = light_view;
+      m.shadow_box_valid = true;
+    }
     const Mat4 light_proj = glm::orthoLH_NO(lo.x, hi.x, lo.y, hi.y, lo.z, hi.z);
     light_vp = light_proj * light_view;
     shadow_offset = -dir * sun->shadow_bias;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, m.shadow_fbo);
+    // Which static cells cast, in which form: with the box and the scenery, the cache's key.
+    const int mask = shadow_cam->culling_mask;
+    static const Mat4 k_one(1.0f);
+    auto in_map = [&](const Bounds& b) {
+      Bounds lb = b.transformed(light_view);
+      Vec3 bl = lb.center - lb.extents, bh = lb.center + lb.extents;
+      return bh.x >= lo.x && bl.x <= hi.x && bh.y >= lo.y && bl.y <= hi.y && bl.z <= hi.z;
+    };
+    // Far forms as the view they shade sees them.
+    const Vec3 eye = shadow_cam->transform().position();
+    const float scale = zoom_scale(*shadow_cam);
+    m.static_casters.clear();
+    uint64_t cache_key = m.static_key ^ 0x9e3779b97f4a7c15ull;
+    auto mix = [&](const void* p, size_t n) {
+      const unsigned char* b = static_cast<const unsigned char*>(p);
+      for (size_t i = 0; i < n; ++i) cache_key = (cache_key ^ b[i]) * 1099511628211ull;
+    };
+    mix(glm::value_ptr(light_vp), sizeof(Mat4));
+    mix(&map_size, sizeof map_size);
+    for (size_t i = 0; i < m.statics.size(); ++i) {
+      auto& sb = m.statics[i];
+      if (!sb.renderer->cast_shadows || !(unsigned(mask) >> sb.layer & 1u) || !in_map(sb.bounds)) continue;
+      const bool far = sb.far && nearest_distance(sb.bounds, eye) * scale > sb.far_distance;
+      m.static_casters.push_back(far ? sb.far : sb.mesh);
+      const uint64_t v = uint64_t(i) << 1 | uint64_t(far);
+      mix(&v, sizeof v);
+    }
+    const bool cached = cache_key == m.static_shadow_key;
+    stats_.shadow_cached = cached;
+
     glViewport(0, 0, map_size, map_size);
     glDisable(GL_SCISSOR_TEST);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    if (cached) {
+      // Same-sized depth to depth: a plain copy, far cheaper than drawing the scenery again.
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, m.static_shadow_fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.shadow_fbo);
+      glBlitFramebuffer(0, 0, map_size, map_size, 0, 0, map_size, map_size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m.shadow_fbo);
+    if (!cached) glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -1294,7 +1366,6 @@ void GlRenderer::render(World& world, int width, int height) {
       glUniform1i(m.uniform(sp, "u_joints"), 2);
     }
     bool skin_prog = true;  // the program in use is the skinned one
-    const int mask = shadow_cam->culling_mask;
     auto caster = [&](const std::shared_ptr<const Mesh>& mesh, const Mat4* models, size_t n, SkinnedMeshRenderer* skin) {
       Impl::GpuMesh& g = m.gpu_mesh(mesh);
       bool skinned = skin && g.skinned && skin->joint_matrices(m.joint_scratch);
@@ -1315,19 +1386,13 @@ void GlRenderer::render(World& world, int width, int height) {
       ++stats_.draw_calls;
       ++stats_.shadow_draws;
     };
-    static const Mat4 k_one(1.0f);
-    auto in_map = [&](const Bounds& b) {
-      Bounds lb = b.transformed(light_view);
-      Vec3 bl = lb.center - lb.extents, bh = lb.center + lb.extents;
-      return bh.x >= lo.x && bl.x <= hi.x && bh.y >= lo.y && bl.y <= hi.y && bl.z <= hi.z;
-    };
-    // Far forms as the view they shade sees them.
-    const Vec3 eye = shadow_cam->transform().position();
-    const float scale = zoom_scale(*shadow_cam);
-    for (auto& sb : m.statics) {
-      if (!sb.renderer->cast_shadows || !(unsigned(mask) >> sb.layer & 1u) || !in_map(sb.bounds)) continue;
-      const bool far = sb.far && nearest_distance(sb.bounds, eye) * scale > sb.far_distance;
-      caster(far ? sb.far : sb.mesh, &k_one, 1, nullptr);
+    if (!cached) {
+      for (const auto& mesh : m.static_casters) caster(mesh, &k_one, 1, nullptr);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, m.shadow_fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.static_shadow_fbo);
+      glBlitFramebuffer(0, 0, map_size, map_size, 0, 0, map_size, map_size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, m.shadow_fbo);
+      m.static_shadow_key = cache_key;
     }
     // Rigid casters instanced by mesh (materials do not matter to depth); skinned ones alone.
     m.shadow_index.clear();
@@ -1359,12 +1424,18 @@ void GlRenderer::render(World& world, int width, int height) {
     sun_index = -1;
   }
 
+  // The screen's part any camera drew: the smoothing pass need not cover the rest.
+  GLint seen_x0 = width, seen_y0 = height, seen_x1 = 0, seen_y1 = 0;
   for (Camera* cam : m.drawn) {
     ++stats_.cameras;
     GLint vx = GLint(std::lround(cam->pixel_x())), vy = GLint(std::lround(cam->pixel_y()));
     GLsizei vw = GLsizei(std::lround(cam->pixel_width())), vh = GLsizei(std::lround(cam->pixel_height()));
     PixelRect seen = drawn_rect(*cam);
     if (seen.w <= 0 || seen.h <= 0) continue;
+    seen_x0 = std::min(seen_x0, seen.x);
+    seen_y0 = std::min(seen_y0, seen.y);
+    seen_x1 = std::max(seen_x1, seen.x + seen.w);
+    seen_y1 = std::max(seen_y1, seen.y + seen.h);
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
     glScissor(seen.x, seen.y, seen.w, seen.h);
@@ -1649,14 +1720,29 @@ void GlRenderer::render(World& world, int width, int height) {
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    glUseProgram(m.fxaa_prog);
-    glUniform1i(m.uniform(m.fxaa_prog, "u_src"), 0);
-    glUniform2f(m.uniform(m.fxaa_prog, "u_texel"), 1.0f / float(width), 1.0f / float(height));
+    // Through the scope the cameras drew only the lens: the rest is as cleared, and a clear
+    // costs far less than smoothing it.
+    seen_x0 = std::max(seen_x0 - 1, 0);
+    seen_y0 = std::max(seen_y0 - 1, 0);
+    seen_x1 = std::min(seen_x1 + 1, width);
+    seen_y1 = std::min(seen_y1 + 1, height);
+    const bool part = seen_x0 > 0 || seen_y0 > 0 || seen_x1 < width || seen_y1 < height;
+    if (part) {
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(seen_x0, seen_y0, std::max(seen_x1 - seen_x0, 0), std::max(seen_y1 - seen_y0, 0));
+    }
+    const GLuint fp = m.fxaa_prog;
+    glUseProgram(fp);
+    glUniform1i(m.uniform(fp, "u_src"), 0);
+    glUniform2f(m.uniform(fp, "u_texel"), 1.0f / float(width), 1.0f / float(height));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m.post_color);
     glBindVertexArray(m.sky_vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.draw_calls;
+    glDisable(GL_SCISSOR_TEST);
   }
 
   // The UI on top of every camera.

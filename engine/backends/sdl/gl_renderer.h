@@ -37,6 +37,7 @@ class GlRenderer {
     int cameras = 0;          // drawn
     int skipped_cameras = 0;  // hidden under a later camera, not drawn
     int shadow_draws = 0;     // of draw_calls, into the shadow map
+    bool shadow_cached = false;  // the static casters' depth was copied from the last frame's
     int64_t camera_pixels = 0;  // pixels the cameras cleared and drew (lens cuts included)
   };
   const Stats& last_frame() const { return stats_; }

@@ -12,8 +12,8 @@
 namespace sl {
 
 RenderQuality quality_for_fill_ms(double fill_ms) {
-  if (fill_ms * 6 <= 1000.0 / 60.0) return RenderQuality::high;
-  if (fill_ms * 4 <= 1000.0 / 30.0) return RenderQuality::medium;
+  if (fill_ms * k_high_frame_fills <= 1000.0 / 60.0) return RenderQuality::high;
+  if (fill_ms * k_medium_frame_fills <= 1000.0 / 30.0) return RenderQuality::medium;
   return RenderQuality::low;
 }
 

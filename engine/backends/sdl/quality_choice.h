@@ -15,8 +15,14 @@ class SettingsStore;
 
 inline constexpr const char* k_quality_key = "quality";
 
-// Milliseconds of one full-screen fill -> quality: high when a frame of about six fills fits
-// 60 fps, medium when about four fit 30 fps, else low.
+// What a dressed level's frame costs in full-screen fills (render_bench's BM_Level5, the wide
+// view, which costs more than the zoomed one): high multisamples at about 20, medium with its
+// shadows and smoothing pass about 8.
+inline constexpr double k_high_frame_fills = 20;
+inline constexpr double k_medium_frame_fills = 8;
+
+// Milliseconds of one full-screen fill -> quality: high when its frame fits 60 fps, medium
+// when its frame fits 30 fps, else low.
 RenderQuality quality_for_fill_ms(double fill_ms);
 
 // `forced` is --quality's text ("" when not given); `measure` times one fill in milliseconds.

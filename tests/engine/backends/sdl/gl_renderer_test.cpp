@@ -191,6 +191,53 @@ TEST_F(GlRendererTest, CasterDarkensTheGroundBehindIt) {
   EXPECT_EQ(renderer_->last_frame().shadow_draws, 0);
 }
 
+// The static scenery's shadow depth is kept between frames; what moves is drawn over it each
+// frame, and a turned sun or a changed caster draws the scenery again.
+TEST_F(GlRendererTest, KeptSceneryShadowFollowsTheSunAndWhatMoves) {
+  TestWorld w;
+  draw(w, "gl_shadow_cache");
+  // A box 1.5 m up shades the ground 1.8 m downwind of it; 2.3 m upwind is lit.
+  float downwind = 1.8f;
+  auto shaded = [&](const Vec3& box) {
+    const Vec3 foot = box - Vec3(0, 1.5f, 0), wind(downwind, 0, 0);
+    return at_world(w, foot + wind)[0] + 40 < at_world(w, foot - wind * (2.3f / 1.8f))[0];
+  };
+  const Vec3 wall = w->find("Wall")->transform().position();
+  Transform& crate = w->find("Crate")->transform();
+  EXPECT_FALSE(renderer_->last_frame().shadow_cached);
+  EXPECT_TRUE(shaded(wall));
+  EXPECT_TRUE(shaded(crate.position()));
+
+  redraw(w);
+  EXPECT_TRUE(renderer_->last_frame().shadow_cached);
+  EXPECT_TRUE(shaded(wall));
+  EXPECT_TRUE(shaded(crate.position()));
+
+  // The crate moves while the scenery's depth is kept: its shadow goes with it.
+  const Vec3 old_shadow = crate.position() + Vec3(1.8f, -1.5f, 0);
+  crate.set_position(crate.position() + Vec3(0, 0, -1.5f));
+  redraw(w);
+  EXPECT_TRUE(renderer_->last_frame().shadow_cached);
+  EXPECT_TRUE(shaded(wall));
+  EXPECT_TRUE(shaded(crate.position()));
+  EXPECT_GT(at_world(w, old_shadow)[0], at_world(w, wall + Vec3(1.8f, -1.5f, 0))[0] + 40);
+
+  // The sun turns to travel toward -X: both shadows cross over.
+  w->find("Sun")->transform().set_euler_angles({45, -90, 0});
+  downwind = -1.8f;
+  redraw(w);
+  EXPECT_FALSE(renderer_->last_frame().shadow_cached);
+  EXPECT_TRUE(shaded(wall));
+  EXPECT_TRUE(shaded(crate.position()));
+
+  // A wall that stops casting takes its shadow with it.
+  w->find("Wall")->get_component<MeshRenderer>()->cast_shadows = false;
+  redraw(w);
+  EXPECT_FALSE(renderer_->last_frame().shadow_cached);
+  EXPECT_FALSE(shaded(wall));
+  EXPECT_TRUE(shaded(crate.position()));
+}
+
 TEST_F(GlRendererTest, AntiAliasedEdgesHaveIntermediateValues) {
   TestWorld w;
   auto partial = [&] {

@@ -17,11 +17,11 @@ TEST(QualityChoice, OverrideThenStoredThenMeasuredOnceElseMedium) {
     const char* stored_after;
     int measured;
   } rows[] = {
-      {"low", "high", true, 1.0, RenderQuality::low, "high", 0},         // --quality wins, stores nothing
+      {"low", "high", true, 0.1, RenderQuality::low, "high", 0},         // --quality wins, stores nothing
       {"", "high", true, 100.0, RenderQuality::high, "high", 0},         // the stored choice, not measured again
-      {"", "", false, 1.0, RenderQuality::medium, "", 0},                // headless, offscreen or --fps: medium, nothing stored
-      {"", "", true, 1.0, RenderQuality::high, "high", 1},               // a fast first start
-      {"", "", true, 5.0, RenderQuality::medium, "medium", 1},
+      {"", "", false, 0.1, RenderQuality::medium, "", 0},                // headless, offscreen or --fps: medium, nothing stored
+      {"", "", true, 0.1, RenderQuality::high, "high", 1},               // a fast first start
+      {"", "", true, 2.0, RenderQuality::medium, "medium", 1},
       {"", "", true, 40.0, RenderQuality::low, "low", 1},                // a slow first start
       {"", "shiny", true, 40.0, RenderQuality::low, "low", 1},           // a damaged value is measured again
       {"", "shiny", false, 40.0, RenderQuality::medium, "shiny", 0},
@@ -39,6 +39,26 @@ TEST(QualityChoice, OverrideThenStoredThenMeasuredOnceElseMedium) {
     EXPECT_EQ(settings->get_string(k_quality_key), r.stored_after);
     EXPECT_EQ(measured, r.measured);
   }
+}
+
+// The machines the thresholds are for, at their measured fill times, and the edges between.
+TEST(QualityChoice, FillTimePicksTheQualityWhoseFrameKeepsItsRate) {
+  const double high_edge = 1000.0 / 60.0 / k_high_frame_fills, medium_edge = 1000.0 / 30.0 / k_medium_frame_fills;
+  struct Row {
+    double fill_ms;
+    RenderQuality expected;
+  } rows[] = {
+      {0.05, RenderQuality::high},             // a phone's or desktop's GPU
+      {1.5, RenderQuality::medium},            // the software renderer on many cores
+      {6.2, RenderQuality::low},               // the software renderer on two cores: medium would run near 20 fps
+      {high_edge, RenderQuality::high},
+      {high_edge * 1.01, RenderQuality::medium},
+      {medium_edge, RenderQuality::medium},
+      {medium_edge * 1.01, RenderQuality::low},
+  };
+  // The old, dearer fill unit's thresholds (six fills for high) would give high at 2.5 ms.
+  EXPECT_EQ(quality_for_fill_ms(2.5), RenderQuality::medium);
+  for (const Row& r : rows) EXPECT_EQ(quality_for_fill_ms(r.fill_ms), r.expected) << r.fill_ms << " ms";
 }
 
 }  // namespace
