@@ -2,21 +2,19 @@
 
 #include <algorithm>
 
-#include "engine/core/type_info.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/settings/settings_store.h"
 #include "engine/ui/selectables.h"
 #include "frontend/names.h"
+#include "frontend/show_values.h"
 
 void menu_click(sl::World& world, sl::Message<> message) {
   if (sl::Camera* cam = sl::Camera::main(world)) world.send_message(cam->object(), message);
 }
 
 void refresh_value_displays(sl::World& world) {
-  const sl::TypeInfo* type = sl::TypeRegistry::get().find("show_values");
-  if (!type) return;
-  for (sl::Component* c : world.find_components(*type)) world.call(*c, msg::show);
+  for (sl::Component* c : world.find_components(show_values::static_type())) world.call(*c, msg::show);
 }
 
 float show_slider_setting(sl::SettingsStore* store, const sl::SettingKey<float>& key, float shown, sl::Slider* slider) {

@@ -5,6 +5,7 @@
 
 #include "actors/GameManager.h"
 #include "actors/enemy_damage.h"
+#include "actors/enemy_weapon_controller.h"
 #include "actors/names.h"
 #include "engine/anim/animation.h"
 #include "engine/anim/camera_shake.h"
@@ -496,7 +497,8 @@ void Gun::resolve(const sl::RaycastHit& hit) {
       if (auto* body = heli->get_component<sl::Rigidbody>()) body->use_gravity = true;
       set_enabled_by_type(heli, "rotate", true);
     }
-    set_enabled_by_type(find_with_tag(gun_names::gun_stop), "enemy_weapon_controller", false);
+    if (sl::SceneObject* gun = find_with_tag(gun_names::gun_stop))
+      if (auto* weapon = gun->get_component<enemy_weapon_controller>()) weapon->set_enabled(false);
     shake_main_camera();
   } else if (target->compare_tag(gun_names::explosion_barrel)) {
     shake_main_camera();

@@ -709,10 +709,17 @@ struct GlRenderer::Impl {
     return true;
   }
 
-  Batch& next_batch(std::vector<Batch>& pool, size_t& n) {
+  // The next pooled batch, emptied and set to draw `mesh` with `material`.
+  Batch& next_batch(std::vector<Batch>& pool, size_t& n, const MeshRenderer* renderer, const std::shared_ptr<const Mesh>* mesh,
+                    const Material* material = nullptr, float distance = 0, bool skinned = false) {
     if (n == pool.size()) pool.emplace_back();
     Batch& b = pool[n++];
     b.models.clear();
+    b.renderer = renderer;
+    b.mesh = mesh;
+    b.material = material;
+    b.distance = distance;
+    b.skinned = skinned;
     return b;
   }
 
@@ -1409,11 +1416,7 @@ void GlRenderer::render(World& world, int width, int height) {
       }
       const std::shared_ptr<const Mesh>& mesh = drawn_mesh(*it.renderer, nearest_distance(it.bounds, eye), scale);
       auto [found, added] = m.shadow_index.try_emplace(mesh.get(), m.n_shadow);
-      if (added) {
-        Impl::Batch& b = m.next_batch(m.shadow_batches, m.n_shadow);
-        b.renderer = it.renderer;
-        b.mesh = &mesh;
-      }
+      if (added) m.next_batch(m.shadow_batches, m.n_shadow, it.renderer, &mesh);
       m.shadow_batches[found->second].models.push_back(it.model);
     }
     for (size_t i = 0; i < m.n_shadow; ++i) caster(*m.shadow_batches[i].mesh, m.shadow_batches[i].models.data(), m.shadow_batches[i].models.size(), nullptr);
@@ -1484,34 +1487,16 @@ void GlRenderer::render(World& world, int width, int height) {
         if (!mat) mat = &k_default_material;
         const ShaderKind kind = mat->shader().kind;
         if (kind == ShaderKind::transparent || kind == ShaderKind::additive) {
-          Batch& b = m.next_batch(m.transparent, m.n_transparent);
-          b.renderer = it.renderer;
-          b.mesh = &mesh;
-          b.material = mat;
-          b.models.push_back(skinned ? Mat4(1.0f) : it.model);
-          b.distance = glm::length(it.bounds.center - cam_pos);
-          b.skinned = skinned;
+          m.next_batch(m.transparent, m.n_transparent, it.renderer, &mesh, mat, glm::length(it.bounds.center - cam_pos), skinned)
+              .models.push_back(skinned ? Mat4(1.0f) : it.model);
           continue;
         }
         if (skinned) {
-          Batch& b = m.next_batch(m.opaque, m.n_opaque);
-          b.renderer = it.renderer;
-          b.mesh = &mesh;
-          b.material = mat;
-          b.distance = near;
-          b.skinned = true;
-          b.models.push_back(Mat4(1.0f));
+          m.next_batch(m.opaque, m.n_opaque, it.renderer, &mesh, mat, near, true).models.push_back(Mat4(1.0f));
           continue;
         }
         auto [found, added] = m.batch_index.try_emplace(Impl::BatchKey{mesh.get(), mat}, m.n_opaque);
-        if (added) {
-          Batch& b = m.next_batch(m.opaque, m.n_opaque);
-          b.renderer = it.renderer;
-          b.mesh = &mesh;
-          b.material = mat;
-          b.distance = near;
-          b.skinned = false;
-        }
+        if (added) m.next_batch(m.opaque, m.n_opaque, it.renderer, &mesh, mat, near);
         m.opaque[found->second].distance = std::min(m.opaque[found->second].distance, near);
         m.opaque[found->second].models.push_back(it.model);
       }
