@@ -38,6 +38,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/render_settings_override.h"
 #include "engine/render/skinned_mesh_renderer.h"
+#include "engine/render/thermal_vision.h"
 #include "engine/settings/settings_dump.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -83,6 +84,7 @@ void register_types() {
   register_type<SkinnedMeshRenderer>();
   register_type<RenderSettingsOverride>();
   register_type<ParticleSystem>();
+  register_type<ThermalVision>();
   // ui
   register_type<Canvas>();
   register_type<RectTransform>();
