@@ -105,6 +105,12 @@
 #include "weapons/simple_bullet_mover.h"
 // Civilians, birds, explosive barrels and the mesh switch.
 #include "actors/Civilian.h"
+#include "actors/bird_movement_1.h"
+#include "actors/enemy_effect_controller.h"
+#include "actors/fade_in_image.h"
+#include "actors/force_to_rigidbody.h"
+#include "actors/look_at_player.h"
+#include "actors/on_barrel_explode.h"
 #include "mission/HideMesh.h"
 
 // Every component type of the game folders, by folder; scene and template files name them.
@@ -163,6 +169,12 @@ void register_game_types() {
   sl::register_type<target_properties>();
   // actors/ and mission/: civilians, birds, explosive barrels and the mesh switch
   sl::register_type<Civilian>();
+  sl::register_type<bird_movement_1>();
+  sl::register_type<enemy_effect_controller>();
+  sl::register_type<fade_in_image>();
+  sl::register_type<force_to_rigidbody>();
+  sl::register_type<look_at_player>();
+  sl::register_type<on_barrel_explode>();
   sl::register_type<HideMesh>();
   // frontend/
   sl::register_type<Ads_Count_Analytics>();

@@ -33,7 +33,6 @@ const std::vector<std::string> k_game_folders = {"mission", "actors", "weapons",
 const std::map<std::string, std::string> k_unreceived = {
     {"explode", "vehicles, paratroopers and rockets are not built yet"},
     {"damage", "vehicles and paratroopers are not built yet"},
-    {"explode_barrel", "explosive barrels are not built yet"},
     {"HitObject", "framework hittables (AMBHittable) are not built yet"},
     {"SetHitter", "framework hittables (AMBHittable) are not built yet"},
     {"custom_start", "the tutorial manager is not built yet; the starter logs its absence"},

@@ -1,0 +1,45 @@
+#pragma once
+// The bird's close-up (one in the scene, tag "enemy_effect_controller"). A diving bird asks for it
+// with "start_the_effect": a full-screen image fades in, the player turns to the bird and loses
+// the look control, time runs at 0.2, and once the fade is in the bird makes its kill
+// ("start_killing_player") while the rifle goes ("hide_gun").
+//
+// One close-up per bird: the dive's second call finds it running and changes nothing. The slow
+// motion is held on the clock; the bird lets it go when its kill ends, and the close-up lets it
+// go when the bird is gone first or the close-up itself goes. Without a fade the kill follows on
+// the next frame.
+#include "engine/core/behaviour.h"
+#include "engine/core/clock.h"
+#include "engine/core/reflect.h"
+
+class MouseLook;
+class fade_in_image;
+
+class enemy_effect_controller : public sl::Behaviour {
+  SL_COMPONENT(enemy_effect_controller, sl::Behaviour)
+
+ public:
+  static void reflect(sl::TypeBuilder<enemy_effect_controller>& t);
+
+  // The clock request of the close-up, and its scale.
+  static constexpr sl::ClockRequest k_clock = sl::ClockRequest::slow_motion;
+  static constexpr float k_scale = 0.2f;
+
+  sl::Ref<sl::SceneObject> fade_in_object;     // the full-screen image
+  sl::Ref<sl::SceneObject> player_obj;         // tag "Player"
+  sl::Ref<MouseLook> touch_script;             // the player's look control, if it has one
+  sl::Ref<fade_in_image> fade_inout_script;    // the fade of fade_in_object
+  sl::Ref<sl::Component> enemy_anim;           // the attacking bird's animation player (or the bird)
+
+  void start() override;
+  void on_destroy() override;
+
+  void start_the_effect(sl::Component* bird);
+
+ private:
+  sl::Routine close_up();
+  void give_up();
+  bool bird_done() const;
+  sl::Ref<sl::SceneObject> bird_;  // root of the bird of the running close-up
+  bool holding_ = false;           // the slow motion was asked for
+};
