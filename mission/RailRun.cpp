@@ -55,6 +55,7 @@ void RailRun::progress() {
       c_.enemiesLeft = live_count(*here);
       if (c_.enemiesLeft > 0) {
         c_.first_enemy = true;
+        c_.start_focus();  // the soldiers appear only now: the marker goes to the first of them
         return;
       }
     } else if (here->waitForEnemies) {
@@ -186,8 +187,8 @@ void RailRun::arrive() {
     c_.enemiesLeft = live_count(*wp);
     c_.playerMoving = false;
     c_.first_enemy = true;
-    // Later: the focus routine `FocusAfterTime` marks the first soldier.
-    // Later: a waypoint with a `hidingObject` shows "ButtonHide" and wires it to the cover routines.
+    c_.start_focus();
+    c_.offer_cover();
     return;
   }
 
