@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "actors/Civilian.h"
 #include "actors/enemy_attacking_1.h"
 #include "engine/anim/animation.h"
 #include "engine/anim/camera_shake.h"
@@ -12,15 +13,8 @@
 #include "mission/AMBGameController.h"
 #include "mission/AMBPlayer.h"
 #include "mission/AMBWaypoint.h"
-#include "mission/names.h"
-#if __has_include("actors/Civilian.h")
-#include "actors/Civilian.h"
-#define SCOPELINE_HAS_CIVILIAN 1
-#endif
-#if __has_include("mission/HideMesh.h")
 #include "mission/HideMesh.h"
-#define SCOPELINE_HAS_HIDEMESH 1
-#endif
+#include "mission/names.h"
 
 namespace Ambush {
 
@@ -253,25 +247,16 @@ sl::Routine AMBGameController::FocusAfterTime() {
 
 void AMBGameController::send_civilian_walking(AMBWaypoint& wp) {
   sl::SceneObject* civilian = first_listed(wp.civilians);
-#ifdef SCOPELINE_HAS_CIVILIAN
   if (auto* walker = civilian ? civilian->get_component<Civilian>() : nullptr) walker->start_moving();
-#else
-  (void)civilian;
-#endif
 }
 
 // ---------------------------------------------------------------- night vision
 
 void AMBGameController::heat_view(sl::SceneObject& soldier, bool on) {
-#ifdef SCOPELINE_HAS_HIDEMESH
   if (auto* mesh = soldier.get_component<HideMesh>()) {
     if (on) mesh->change_tex();
     else mesh->back_to_orignal();
   }
-#else
-  (void)soldier;
-  (void)on;
-#endif
 }
 
 AMBWaypoint* AMBGameController::night_waypoint() const {

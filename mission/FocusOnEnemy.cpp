@@ -1,12 +1,9 @@
 #include "mission/FocusOnEnemy.h"
 
+#include "actors/Civilian.h"
 #include "actors/enemy_attacking_1.h"
 #include "engine/core/reflect_codecs.h"
 #include "mission/AMBWaypoint.h"
-#if __has_include("actors/Civilian.h")
-#include "actors/Civilian.h"
-#define SCOPELINE_HAS_CIVILIAN 1
-#endif
 
 SL_REGISTER_AS(Ambush::FocusOnEnemy, FocusOnEnemy)
 
@@ -40,14 +37,10 @@ sl::SceneObject* FocusOnEnemy::SetEnemyObjectToFocusOn(AMBWaypoint* waypoint, in
   sl::SceneObject* focus = nullptr;
   sl::SceneObject* target = nullptr;
   if (isCivilian) {
-#ifdef SCOPELINE_HAS_CIVILIAN
     auto* civilian = entry.get_component<Civilian>();
     if (!civilian) return nullptr;
     focus = civilian->objToFocusOn.get();
     target = civilian->objToTarget.get();
-#else
-    return nullptr;
-#endif
   } else {
     auto* attack = entry.get_component<enemy_attacking_1>();
     if (!attack) return nullptr;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "actors/Civilian.h"
 #include "actors/GameManager.h"
 #include "actors/enemy_attacking_1.h"
 #include "actors/enemy_damage.h"
@@ -91,7 +92,6 @@ int RailRun::live_count(const AMBWaypoint& wp) const {
 
 bool RailRun::spawn_enemies(bool canAlert) {
   if (c_.escapingText) c_.escapingText->set_active(false);
-  // Later: the voice player's wave cue.
   if (c_.soundplayer) c_.world().send_message(*c_.soundplayer, msg::play_wave_sound);
 
   for (const auto& w : c_.waypoints) {
@@ -158,7 +158,13 @@ void RailRun::spawn_civilians() {
     sl::SceneObject* clone = c_.instantiate(*prefab, at.position(), at.rotation());
     if (!clone) continue;
     spawned_.push_back(clone);
-    // Later: a `Civilian` clone is given a walk target from the placeholder's children.
+    if (auto* civilian = clone->get_component<Civilian>()) {
+      std::vector<sl::Transform*> spots;
+      collect_subtree(placeholder->transform(), spots);
+      // Never the placeholder itself; a placeholder without children gives its own place.
+      sl::Transform* spot = spots.size() > 1 ? spots[size_t(c_.random().range(1, int(spots.size())))] : spots.front();
+      civilian->SetTarget(&spot->object());
+    }
     entry = clone;
   }
   c_.civilianFocuxIndex = 0;
