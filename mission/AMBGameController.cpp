@@ -119,7 +119,12 @@ void AMBGameController::reflect(sl::TypeBuilder<AMBGameController>& t) {
   t.message("UnZoomPressed", &AMBGameController::UnZoomPressed);
   t.message("DoShoot", &AMBGameController::DoShoot);
   t.message("HitPlayer", &AMBGameController::HitPlayer);
+  t.message("StartHiding", &AMBGameController::start_hiding);
+  t.message("StopHiding", &AMBGameController::stop_hiding);
   t.routine("MoveToWaypoint", &AMBGameController::MoveToWaypoint);
+  t.routine("StartHiding", &AMBGameController::StartHiding);
+  t.routine("StopHiding", &AMBGameController::StopHiding);
+  t.routine("FocusAfterTime", &AMBGameController::FocusAfterTime);
   t.routine("DoReload", &AMBGameController::DoReload);
   t.routine("GameOver", &AMBGameController::GameOver);
   t.routine("Victory", &AMBGameController::Victory);
@@ -286,6 +291,7 @@ void AMBGameController::start() {
 void AMBGameController::on_disable() {
   // Routines end with the object; a move cut short this way must not block every later move.
   rail_.set_moving(false);
+  cover_move_ = CoverMove::none;
 }
 
 // ---------------------------------------------------------------- every frame
@@ -331,9 +337,10 @@ void AMBGameController::every_frame_mission() {
   if (player2Object) Aiming(player2Object.get());
   aim_.free_look();
   shot_.count_fire_rate();
-  if (!pointer_over_ui()) {
+  const bool over_ui = pointer_over_ui();
+  hide_input(!over_ui);
+  if (!over_ui) {
     shot_.buttons();
-    // Later: the hiding buttons of the cover (hide and leave cover) are read here.
     if (AMBPlayer* p = playerObject.get()) {
       if (input().get_button_down(p->useItemButton)) p->UseItem();
       if (input().get_button_down(p->nextItemButton)) p->NextItem();
@@ -415,7 +422,7 @@ void AMBGameController::RemoveElementFromArray(sl::SceneObject* obtToRemove, boo
         if (currentWaypoint->civilians[i].get() == obtToRemove) found = int(i);
       if (found >= 0) currentWaypoint->civilians = RemoveFromArray(found, true);
     }
-    // Later: the focus routine of the enemy marker moves on to the next target.
+    start_focus();
     return;
   }
 
@@ -432,10 +439,13 @@ void AMBGameController::RemoveElementFromArray(sl::SceneObject* obtToRemove, boo
     std::erase_if(wp->enemies, [&](const sl::Ref<sl::SceneObject>& e) { return e.get() == obtToRemove; });
     if (wp->enemies.size() != before && wp == currentWaypoint.get()) of_current = true;
   }
-  if (!of_current) return;
-  enemiesLeft -= 1;
-  if (enemiesLeft < 1) enemyFocusIndex = 0;
-  // Later: with soldiers left, the focus routine moves the targeter to the next one after 0.5 s.
+  if (of_current) {
+    enemiesLeft -= 1;
+    if (enemiesLeft < 1) enemyFocusIndex = 0;
+  }
+  // The marker was hidden above; it comes back over the next soldier of this waypoint, also
+  // after a soldier of another waypoint died.
+  if (currentWaypoint && !currentWaypoint->enemies.empty()) start_focus();
 }
 
 // ---------------------------------------------------------------- arrival and the move
@@ -451,9 +461,12 @@ sl::Routine AMBGameController::MoveToWaypoint(AMBWaypoint* targetWaypoint) {
 
   playerMoving = true;
   rail_.set_moving(true);
-  // Later: leaving a waypoint with a `hidingObject` starts the cover routine `StopHiding`.
+  if (leaving->hidingObject || in_cover_) stop_hiding();
 
   co_await sl::wait(leaving->moveDelay);
+  // The player steps out of cover before setting off; the two would pull against each other
+  // (and the step back ends by placing the player on the waypoint being left).
+  while (playerObject && stepping_out_of_cover() && !isGameOver) co_await sl::next_frame();
 
   auto play_clip = [this](const sl::Asset<sl::AnimationClip>& clip) {
     sl::Animation* anim = playerAnimation.get();
@@ -538,9 +551,7 @@ void AMBGameController::AlertEnemies() {
   }
 }
 
-void AMBGameController::EnableEnemyAttacking() {
-  // Later: starts the focus routine of the enemy marker.
-}
+void AMBGameController::EnableEnemyAttacking() { start_focus(); }
 
 void AMBGameController::PlayerLost() {
   // A lost mission stops the controller at once: no shot, move or aim between the verdict and
@@ -611,7 +622,7 @@ void AMBGameController::RestoreEnemiesUp() {
 void AMBGameController::HurtEffect(const sl::Asset<sl::Sprite>& hurtEffect) {
   const int offset_x = random().range(-300, 300);
   const int offset_y = random().range(-200, 200);
-  // Later: the main camera's shake effect starts here.
+  shake_main_camera();
   if (!playerObject) return;
   if (sl::SceneObject* flash = canvas_child("HurtEffect")) {
     flash->set_active(true);
@@ -630,7 +641,7 @@ void AMBGameController::HurtEffect(const sl::Asset<sl::Sprite>& hurtEffect) {
 }
 
 void AMBGameController::HitPlayer() {
-  // Later: the main camera's shake effect starts here.
+  shake_main_camera();
   if (playerObject && soundSource && playerObject->soundHit) {
     soundSource->pitch = world().time().time_scale;
     soundSource->play_one_shot(playerObject->soundHit);

@@ -153,6 +153,23 @@ class AMBGameController : public sl::Behaviour {
   void GiveEnemyDamage(sl::SceneObject* enemy);
   void PickUpItem(AMBPlayer* player);
 
+  // ---- cover and enemy focus
+  sl::Routine StartHiding();
+  sl::Routine StopHiding();
+  sl::Routine FocusAfterTime();
+  // The cover button's click actions and the hide button start the routines through these, by
+  // name, so each stops the other.
+  void start_hiding();
+  void stop_hiding();
+  // The focus routine, restarted: the latest arrival or removal decides what is marked.
+  void start_focus();
+  // Arrival at a combat waypoint with a cover: "ButtonHide" shows and is wired to the routines.
+  void offer_cover();
+  // A StopHiding is carrying the player back from the cover; the move waits for it.
+  bool stepping_out_of_cover() const;
+  void night_vision_on();
+  void night_vision_off();
+
   // ---- effects
   void HurtEffect(const sl::Asset<sl::Sprite>& hurtEffect);
   void HitPlayer();
@@ -173,11 +190,22 @@ class AMBGameController : public sl::Behaviour {
   void targeter_tracking();
   void set_canvas_child_active(const char* name, bool active) const;
   sl::SceneObject* canvas_child(const char* name) const;
+  // ---- cover
+  void hide_input(bool read_buttons);  // the hide button is read only off the UI
+  void set_hide_click(std::string_view routine);  // empty: no click action
+  bool player_near(const sl::Transform& goal) const;
+  void shake_main_camera();
+  AMBWaypoint* night_waypoint() const;
+  void heat_view(sl::SceneObject& soldier, bool on);
+  void send_civilian_walking(AMBWaypoint& wp);
 
 
   std::vector<sl::Ref<sl::SceneObject>> slowed_;   // soldiers the running slow-down slowed
   int slow_depth_ = 0;                             // overlapping slow-downs still running
   sl::Vec2 targeter_point_{-1, -1};
+  enum class CoverMove { none, taking, leaving };
+  CoverMove cover_move_ = CoverMove::none;  // the cover routine under way
+  bool in_cover_ = false;                   // StartHiding placed the player at this waypoint's cover
   ScopeAim aim_{*this};    // aim and zoom
   RailRun rail_{*this};    // the run along the rail and its forks
   RifleShot shot_{*this};  // the shot and what it struck

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "actors/Civilian.h"
 #include "actors/GameManager.h"
 #include "actors/enemy_attacking_1.h"
 #include "actors/enemy_damage.h"
@@ -55,6 +56,7 @@ void RailRun::progress() {
       c_.enemiesLeft = live_count(*here);
       if (c_.enemiesLeft > 0) {
         c_.first_enemy = true;
+        c_.start_focus();  // the soldiers appear only now: the marker goes to the first of them
         return;
       }
     } else if (here->waitForEnemies) {
@@ -90,7 +92,6 @@ int RailRun::live_count(const AMBWaypoint& wp) const {
 
 bool RailRun::spawn_enemies(bool canAlert) {
   if (c_.escapingText) c_.escapingText->set_active(false);
-  // Later: the voice player's wave cue.
   if (c_.soundplayer) c_.world().send_message(*c_.soundplayer, msg::play_wave_sound);
 
   for (const auto& w : c_.waypoints) {
@@ -157,7 +158,13 @@ void RailRun::spawn_civilians() {
     sl::SceneObject* clone = c_.instantiate(*prefab, at.position(), at.rotation());
     if (!clone) continue;
     spawned_.push_back(clone);
-    // Later: a `Civilian` clone is given a walk target from the placeholder's children.
+    if (auto* civilian = clone->get_component<Civilian>()) {
+      std::vector<sl::Transform*> spots;
+      collect_subtree(placeholder->transform(), spots);
+      // Never the placeholder itself; a placeholder without children gives its own place.
+      sl::Transform* spot = spots.size() > 1 ? spots[size_t(c_.random().range(1, int(spots.size())))] : spots.front();
+      civilian->SetTarget(&spot->object());
+    }
     entry = clone;
   }
   c_.civilianFocuxIndex = 0;
@@ -186,8 +193,8 @@ void RailRun::arrive() {
     c_.enemiesLeft = live_count(*wp);
     c_.playerMoving = false;
     c_.first_enemy = true;
-    // Later: the focus routine `FocusAfterTime` marks the first soldier.
-    // Later: a waypoint with a `hidingObject` shows "ButtonHide" and wires it to the cover routines.
+    c_.start_focus();
+    c_.offer_cover();
     return;
   }
 

@@ -173,8 +173,7 @@ void ScopeAim::free_look() {
 
 void ScopeAim::zoom_in() {
   if (c_.scopeCamera) c_.scopeCamera->set_enabled(true);
-  // Later: night levels switch the soldiers to the heat view (`night_vision_on`).
-  // Later: the voice player's zoom-in cue.
+  if (c_.is_night_vision) c_.night_vision_on();
   if (c_.soundplayer) c_.world().send_message(*c_.soundplayer, msg::play_zoom_in);
   if (c_.scopePanel) c_.scopePanel->set_active(true);
   if (c_.unscopePanel) c_.unscopePanel->set_active(false);
@@ -187,8 +186,7 @@ void ScopeAim::zoom_out() {
   if (c_.main_camaera) {
     if (auto* cam = c_.main_camaera->get_component<sl::Camera>()) cam->set_enabled(true);
   }
-  // Later: night levels switch the heat view off (`night_vision_off`).
-  // Later: the voice player's zoom-out cue.
+  if (c_.is_night_vision) c_.night_vision_off();
   if (c_.soundplayer) c_.world().send_message(*c_.soundplayer, msg::play_zoom_out);
   if (c_.scopePanel) c_.scopePanel->set_active(false);
   if (c_.unscopePanel) c_.unscopePanel->set_active(true);

@@ -31,3 +31,9 @@ inline constexpr const char* muzzle_flash = "muzzle_flash";
 inline constexpr const char* tracer = "tracer";
 inline constexpr const char* shell_casing = "shell_casing";
 }  // namespace fx_templates
+
+// Cover and enemy focus.
+namespace msg {
+// To the voice and cue player (tag "interactive_sound") as the marker moves to the next soldier.
+inline constexpr sl::Message<> play_pointer{"play_pointer"};
+}  // namespace msg

@@ -78,6 +78,8 @@
 #include "mission/AMBWeapon.h"
 #include "mission/hit_marker.h"
 #include "mission/scenery_hit.h"
+// mission/: cover and enemy focus
+#include "mission/FocusOnEnemy.h"
 #include "promo/links.h"
 #include "weapons/ContinuesZoomPressed.h"
 #include "weapons/ammo_created.h"
@@ -125,6 +127,8 @@ void register_game_types() {
   sl::register_type<Ambush::AMBWaypointArrow>();
   sl::register_type<Ambush::AMBWeapon>();
   sl::register_type<scenery_hit>();
+  // mission/: cover and enemy focus
+  sl::register_type<Ambush::FocusOnEnemy>();
   // weapons/
   sl::register_type<ContinuesZoomPressed>();
   sl::register_type<ammo_created>();

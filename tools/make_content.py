@@ -21,6 +21,7 @@ import zlib
 
 import make_menus
 import make_panels
+import make_rail
 import make_waves
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -395,6 +396,10 @@ THEMES = {
         "backdrop": ("towers", None)},
 }
 
+# Levels 8 to 10 of the mission, after the wave levels (tools/make_rail.py).
+LEVELS.update(make_rail.rail_levels(wp))
+THEMES.update(make_rail.THEMES)
+
 
 def model_bounds(name):
     """The box around a kit model's vertices, read from its committed glTF file."""
@@ -527,8 +532,8 @@ def scenery_for(level, rail, escape):
     sandbags in front of each soldier (low enough to leave the head in view) and a backdrop."""
     th = THEMES[level]
     zmax = escape[1]
-    lines = sight_lines(rail, escape)
-    paths = walk_paths(rail, escape)
+    lines = sight_lines(rail, escape) + make_rail.extra_sight_lines(level, rail, EYE, HEAD)
+    paths = walk_paths(rail, escape) + make_rail.extra_paths(level)
     placed = []   # (lo, hi) footprints already taken
     objs = []
 
@@ -536,7 +541,8 @@ def scenery_for(level, rail, escape):
         lo, hi = world_bounds(o)
         pad = 0.35
         plo, phi = (lo[0] - pad, lo[1], lo[2] - pad), (hi[0] + pad, hi[1], hi[2] + pad)
-        if hi[1] > EYE - 0.2 and any(seg_box_hit(eye, p, plo, phi) for (_, eye, p, _) in lines):
+        # A line is blocked only by what rises above its lower end (a barrel's line runs low).
+        if any(hi[1] > min(eye[1], p[1]) - 0.2 and seg_box_hit(eye, p, plo, phi) for (_, eye, p, _) in lines):
             return False
         for (a, b) in paths:
             cx, cz = (lo[0] + hi[0]) / 2, (lo[2] + hi[2]) / 2
@@ -662,7 +668,7 @@ def scenery_boxes(objs):
 def check_level(level, rail, escape, objs):
     problems = []
     boxes = scenery_boxes(objs)
-    for (w, eye, p, what) in sight_lines(rail, escape):
+    for (w, eye, p, what) in sight_lines(rail, escape) + make_rail.extra_sight_lines(level, rail, EYE, HEAD):
         dx, dy, dz = p[0] - w["x"], p[1] - EYE, p[2] - w["z"]
         yaw = math.degrees(math.atan2(dx, dz)) - w["yaw"]
         pitch = math.degrees(math.atan2(dy, math.hypot(dx, dz)))
@@ -746,7 +752,7 @@ def environment(level):
             if cx == 0:
                 tile["scale"] = [0.5, 1, 1]  # the road: 10 m wide
             tiles.append(tile)
-    return {
+    env = {
         "name": f"EnvLevel{level}", "tag": "env",
         "components": [
             {"type": "array_start_pos"},
@@ -770,6 +776,7 @@ def environment(level):
                 {"name": "GateBeam", "tag": "environment", "position": [0, 4.2, 0], "scale": [6.6, 0.5, 0.6], "components": [mesh("box", "gate"), {"type": "BoxCollider"}]}]},
         ],
     }
+    return make_rail.dress(env, level, rail, sys.modules[__name__])
 
 
 # ---------------------------------------------------------------- the gameplay scene "1"
@@ -915,7 +922,9 @@ def player_rig():
             {"type": "Camera", "enabled": False, "fields": {"field_of_view": 60, "depth": 1, "clear_flags": "skybox", "far_clip_plane": 900, "culling_mask": ~(1 << RIG_LAYER),
                                                           "lens": "Player/GameCanvas/ScopeParent/Scope/Lens",
                                                           "lens_rect": [round(SCOPE_GLASS[0], 4), round(SCOPE_GLASS[0], 4), round(SCOPE_GLASS[1], 4), round(SCOPE_GLASS[1], 4)],
-                                                          "covers_below": True}}],
+                                                          "covers_below": True}},
+            # The heat view of a night level; the controller switches it on with the scope.
+            {"type": "ThermalVision", "enabled": False}],
          "children": [main_camera]},
     ]
     return {
@@ -925,6 +934,8 @@ def player_rig():
                 "scopeCamera": "Player/ScopeCamera", "scope": "Player/GameCanvas/ScopeParent/Scope",
                 "unscope": "Player/GameCanvas/ScopeParent/Unscope", "targeter": "Player/GameCanvas/Targeter",
                 "gameCanvas": "Player/GameCanvas", "health": 10, "hurtEffect": "hurt_edges",
+                # What enemy rockets fly at: the eyes, which drop behind the cover with the player.
+                "playerHead": "Player/ScopeCamera",
                 "weapons": ["Player/Rifle"], "ammo_sprites_go": "Player/GameCanvas/AmmoDisplay",
                 "relaod_text": "Player/GameCanvas/ReloadText", "shoot_btn": ["Player/GameCanvas/ButtonFire"]}},
             {"type": "Animation", "fields": {"play_automatically": False}},
@@ -945,9 +956,10 @@ def player_rig():
 
 
 def scene_one():
-    # Levels 1-5 are rail levels, 6 and 7 wave levels (tools/make_waves.py); each environment
+    # Levels 1-5 and 8-10 are rail levels, 6 and 7 wave levels (tools/make_waves.py); each environment
     # names the player rig it is played with (docs/content.md).
-    envs = [None] + [f"template:env_level_{n}" for n in range(1, 6)] + [f"template:env_level_{n}" for n in make_waves.LEVELS]
+    envs = [None] + [f"template:env_level_{n}" for n in range(1, 6)] + [f"template:env_level_{n}" for n in make_waves.LEVELS] + \
+        [f"template:env_level_{n}" for n in make_rail.LEVELS]
     ok = "HUDCanvas/LevelSuccessPanel"
     return {
         "render_settings": {"fog": True, "fog_mode": "exponential", "fog_density": 0.004, "fog_color": "#c9d3dc",
@@ -1073,20 +1085,21 @@ def main():
     write("animators/scope.json", SCOPE_ANIMATOR)
     for model in SOLDIER_LOOKS:
         write(f"animators/{model}.json", soldier_animator(model))
-        write(f"templates/{model}.json", soldier_template(model))
+        write(f"templates/{model}.json", make_rail.soldier_extras(soldier_template(model)))
     for name, t in effect_templates().items():
         write(f"templates/{name}.json", t)
     for level in LEVELS:
         write(f"templates/env_level_{level}.json", scenery_answers(environment(level)))
     make_panels.write_all(CONTENT)
     make_waves.write_all(sys.modules[__name__])
+    make_rail.write_all(sys.modules[__name__])
     # The wave levels' player rig with its rifles.
     import make_rig
     make_rig.write_all(CONTENT)
     import make_killcam  # the kill camera's templates, orbit clip, materials and sandbox scene
     make_killcam.write_all(CONTENT)
-    write("scenes/1.json", scene_one())
-    make_menus.write_all(CONTENT, extra_trees=[scene_one(), make_rig.rig()])
+    write("scenes/1.json", make_rail.scene_extras(scene_one()))
+    make_menus.write_all(CONTENT, extra_trees=[make_rail.scene_extras(scene_one()), make_rig.rig()])
     write("sprites/scope_marker.png", png(128, 128, lambda x, y: ring(x, y, 128, 0.78, 0.9)))
     write("sprites/crosshair.png", png(64, 64, lambda x, y: ring(x, y, 64, 0.3, 0.38)))
     write("sprites/targeter.png", png(128, 128, lambda x, y: ring(x, y, 128, 0.8, 0.95, (255, 255, 255))))

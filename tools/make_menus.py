@@ -32,7 +32,7 @@ INK = "#ffffff"
 MUTED = "#c9d2c2"
 LOCK = "#2a302c"
 
-LEVELS_MADE = 7          # levels that exist; the rest of a mission's 20 show locked
+LEVELS_MADE = 10        # levels that exist; the rest of a mission's 20 show locked
 LEVELS_IN_MISSION = 20
 
 LANGUAGES = {1: ("english.xml", "English"), 2: ("spanish.xml", "Español"), 3: ("french.xml", "Français"),

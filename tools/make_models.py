@@ -63,6 +63,8 @@ PALETTE = [
     ("bark", "#5a4030"), ("bark_light", "#8a6e4e"), ("leaf", "#4a7a3a"), ("leaf_dark", "#2f5a2e"),
     ("palm_leaf", "#5e8a3a"), ("pine", "#2e5a3e"), ("rock", "#7d786f"), ("rock_dark", "#5e5a54"),
     ("snow", "#eef2f6"), ("ground_white", "#ffffff"),
+    # birds: a dark raptor with a pale head and a yellow beak
+    ("feather_dark", "#3a2f28"), ("feather_light", "#cfc4b0"), ("beak", "#d9a52c"),
 ]
 PAL_INDEX = {n: i for i, (n, _) in enumerate(PALETTE)}
 SWATCH = 4          # pixels a swatch side in the palette texture
@@ -767,6 +769,103 @@ def write_humanoid(look):
     STATS.append((f"models/{look}.glb", mb.triangle_count(), len(BONES), len(anims)))
 
 
+# ---------------------------------------------------------------- the bird
+# A raptor of about 1.7 m wingspan, skinned to three bones so its clips flap the wings: the body
+# (root, at the origin: a flying thing is centred on itself), and one bone a wing at the shoulder.
+BIRD_BONES = [("Torso", None, (0, 0, 0)), ("WingL", "Torso", (-0.1, 0.04, 0.05)), ("WingR", "Torso", (0.1, 0.04, 0.05))]
+BIRD_BONE = {n: i for i, (n, _, _) in enumerate(BIRD_BONES)}
+
+
+def bird_mesh():
+    mb = MeshBuilder(shade=lambda p: 0.8 + 0.4 * min(1.0, max(0.0, p[1] + 0.5)))
+    body = ((BIRD_BONE["Torso"], 1.0),)
+    mb.sphere((0, 0, 0), (0.11, 0.1, 0.28), "feather_dark", skin=body, seg=8, rings=6)
+    mb.sphere((0, 0.06, 0.3), (0.07, 0.07, 0.08), "feather_light", skin=body, seg=8, rings=5)
+    beak = q_axis((1, 0, 0), 90)
+    tip = (0, 0.05, 0.44)
+    base = [add((0, 0.055, 0.37), q_rot(beak, (math.cos(a) * 0.025, 0, math.sin(a) * 0.025))) for a in (0, 2.1, 4.2)]
+    for i in range(3):
+        mb.tri(base[i], base[(i + 1) % 3], tip, "beak", skin=body, out=(0, 0.055, 0.37))
+    # The tail: a fan behind the body.
+    mb.quad((-0.05, 0.01, -0.24), (0.05, 0.01, -0.24), (0.14, 0.0, -0.52), (-0.14, 0.0, -0.52), "feather_dark", skin=body, out=(0, 1, -0.4))
+    mb.quad((-0.05, 0.01, -0.24), (0.05, 0.01, -0.24), (0.14, 0.0, -0.52), (-0.14, 0.0, -0.52), "feather_dark", skin=body, out=(0, -1, -0.4))
+    for side, bone in ((-1, "WingL"), (1, "WingR")):
+        w = ((BIRD_BONE[bone], 1.0),)
+        root = (side * 0.1, 0.04, 0.05)
+        # Inner wing, outer wing and the pale primaries at the tip, both faces.
+        pts = [(side * 0.1, 0.04, 0.16), (side * 0.45, 0.05, 0.14), (side * 0.85, 0.03, 0.02), (side * 0.8, 0.03, -0.14),
+               (side * 0.45, 0.04, -0.16), (side * 0.1, 0.04, -0.1)]
+        for up in (1, -1):
+            o = add(root, (side * 0.4, up, 0))
+            mb.quad(pts[0], pts[1], pts[4], pts[5], "feather_dark", skin=w, out=o)
+            mb.quad(pts[1], pts[2], pts[3], pts[4], "feather_dark", skin=w, out=o)
+            mb.tri(pts[2], (side * 0.95, 0.02, -0.06), pts[3], "feather_light", skin=w, out=o)
+    return mb
+
+
+def bird_clips():
+    """fly (loop), dive (loop: wings swept back), attack (once: the claws-first lunge of the kill)
+    and soar (loop: slow beats, flown after the kill)."""
+    def flap(deg, sweep=0.0, pitch=0.0):
+        return {"WingL": (0, sweep, -deg), "WingR": (0, -sweep, deg), "Torso": (pitch, 0, 0)}
+    return {
+        "fly": ("loop", [(0.0, flap(35)), (0.25, flap(-30)), (0.5, flap(35))]),
+        "dive": ("loop", [(0.0, flap(10, 55, 25)), (0.2, flap(16, 50, 25)), (0.4, flap(10, 55, 25))]),
+        "attack": ("once", [(0.0, flap(20, 40, 20)), (0.3, flap(60, -10, -20)), (0.6, flap(-40, -10, -35)), (0.9, flap(50, 0, -30))]),
+        "soar": ("loop", [(0.0, flap(18)), (0.6, flap(-12)), (1.2, flap(18))]),
+    }
+
+
+def bird(name):
+    mb = bird_mesh()
+    g = Gltf()
+    for bone, parent, off in BIRD_BONES:
+        g.node({"name": bone, "translation": [round(-off[0], 5), round(off[1], 5), round(off[2], 5)]})
+    g.j["nodes"][0]["children"] = [1, 2]
+    ibm = []
+    for bone, parent, off in BIRD_BONES:
+        p = off if parent else (0, 0, 0)
+        ibm.append((1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, round(p[0], 5), round(-p[1], 5), round(-p[2], 5), 1))
+    g.j["skins"] = [{"name": "skeleton", "joints": [0, 1, 2], "skeleton": 0, "inverseBindMatrices": g.accessor(ibm, "MAT4")}]
+    m = g.mesh(name, mb, skinned=True)
+    g.j["scenes"][0]["nodes"].append(0)
+    g.node({"name": "Body", "mesh": m, "skin": 0}, root=True)
+    anims = []
+    for clip, (wrap, keys) in bird_clips().items():
+        t_acc = g.accessor([round(t, 4) for t, _ in keys], "SCALAR", minmax=True)
+        samplers, channels = [], []
+        for bone in ("Torso", "WingL", "WingR"):
+            qs, prev = [], None
+            for _, pose in keys:
+                q = to_gltf_quat(q_euler(pose[bone]))
+                if prev and sum(a * c for a, c in zip(q, prev)) < 0:
+                    q = tuple(-v for v in q)
+                prev = q
+                qs.append(tuple(round(v, 5) for v in q))
+            samplers.append({"input": t_acc, "output": g.accessor(qs, "VEC4"), "interpolation": "LINEAR"})
+            channels.append({"sampler": len(samplers) - 1, "target": {"node": BIRD_BONE[bone], "path": "rotation"}})
+        anims.append({"name": clip, "samplers": samplers, "channels": channels, "extras": {"wrap_mode": wrap}})
+    g.j["animations"] = anims
+    write(f"models/{name}.glb", g.glb())
+    STATS.append((f"models/{name}.glb", mb.triangle_count(), len(BIRD_BONES), len(anims)))
+
+
+def barrel_burst(name):
+    """What an exploded barrel leaves: a torn, blackened drum split open at the top, lying low."""
+    mb = MeshBuilder(shade=lambda p: 0.7 + 0.3 * p[1])
+    sides = 10
+    for i in range(sides):
+        a0, a1 = 2 * math.pi * i / sides, 2 * math.pi * (i + 1) / sides
+        h0 = 0.35 + 0.25 * hash01(i, 31)
+        h1 = 0.35 + 0.25 * hash01((i + 1) % sides, 31)
+        flare0, flare1 = 0.3 + 0.12 * hash01(i, 32), 0.3 + 0.12 * hash01((i + 1) % sides, 32)
+        p = lambda a, r, y: (math.sin(a) * r, y, math.cos(a) * r)
+        mb.quad(p(a0, 0.29, 0), p(a1, 0.29, 0), p(a1, flare1, h1), p(a0, flare0, h0), "car_burnt" if i % 3 else "barrel_red", out=(0, 0.2, 0))
+        mb.quad(p(a0, 0.29, 0), p(a1, 0.29, 0), p(a1, flare1, h1), p(a0, flare0, h0), "car_burnt", out=(math.sin((a0 + a1) / 2) * 2, 0.2, math.cos((a0 + a1) / 2) * 2))
+    mb.tube((0, 0, 0), (0, 0.03, 0), 0.3, 0.3, "steel", sides=sides)
+    write_static(name, mb)
+
+
 # ---------------------------------------------------------------- weapons and effects
 
 def player_rifle():
@@ -1276,6 +1375,10 @@ THEMES = {
     "dusk": {"zenith": "#2b3a66", "horizon": "#f09a5c", "ground": "#4a3a3c", "sun": "#ffc27a", "sun_az": 250, "sun_el": 6, "clouds": 0.45, "cloud": "#d98a7a"},
     "jungle": {"zenith": "#4f86b8", "horizon": "#cfe0d2", "ground": "#4e5e3c", "sun": "#fff0cc", "sun_az": 150, "sun_el": 60, "clouds": 0.55, "cloud": "#f6f8f4"},
     "city": {"zenith": "#5f7fa6", "horizon": "#c9cfd6", "ground": "#5a5c60", "sun": "#fff6e6", "sun_az": 120, "sun_el": 35, "clouds": 0.4, "cloud": "#e8eaee"},
+    "mountain": {"zenith": "#5b7396", "horizon": "#b8c2cc", "ground": "#6e6a62", "sun": "#eef2f8", "sun_az": 170, "sun_el": 40, "clouds": 0.7, "cloud": "#dfe3e8"},
+    # The moon stands in for the sun; the heat view does the seeing.
+    "night": {"zenith": "#060b18", "horizon": "#1c2538", "ground": "#101318", "sun": "#c9d6ff", "sun_az": 140, "sun_el": 32, "clouds": 0.3, "cloud": "#2a3346"},
+    "dawn": {"zenith": "#4a5f9a", "horizon": "#f2b8a0", "ground": "#6a5a4e", "sun": "#ffd2a0", "sun_az": 95, "sun_el": 9, "clouds": 0.5, "cloud": "#f0c4b4"},
 }
 
 
@@ -1533,6 +1636,8 @@ def main():
     crate("crate_small", 0.6)
     barrel("barrel_red", "barrel_red")
     barrel("barrel_green", "barrel_green")
+    barrel_burst("barrel_burst")
+    bird("bird_raptor")
     wreck_car("wreck_car", "car_burnt")
     wreck_car("wreck_car_white", "car_white")
     wreck_truck("wreck_truck")

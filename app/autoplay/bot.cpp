@@ -32,6 +32,20 @@
 #include "weapons/MouseLook.h"
 #include "weapons/continous_clicked.h"
 #endif
+// The rail levels' other actors: civilians never to be shot, barrels to shoot beside soldiers,
+// framework projectiles to take cover from.
+#if __has_include("actors/Civilian.h")
+#define SCOPELINE_BOT_CIVILIANS 1
+#include "actors/Civilian.h"
+#endif
+#if __has_include("actors/on_barrel_explode.h")
+#define SCOPELINE_BOT_BARRELS 1
+#include "actors/on_barrel_explode.h"
+#endif
+#if __has_include("actors/AMBProjectile.h")
+#define SCOPELINE_BOT_COVER 1
+#include "actors/AMBProjectile.h"
+#endif
 #if __has_include("weapons/golden_effect_controller.h")
 #define SCOPELINE_BOT_KILL_CAMERA 1
 #include "weapons/golden_effect_controller.h"
@@ -50,6 +64,8 @@ constexpr double k_end_wait = 3.0;         // scaled seconds after the end: "gam
 constexpr double k_give_up = 8.0;          // seconds on one target before trying another
 constexpr float k_lead_frames = 1.75f;     // frames between the tap's down and the round's flight
 constexpr double k_stall = 60.0;           // scaled seconds without a kill or a new waypoint: the bot gives up
+constexpr float k_barrel_reach = 15.0f;    // a barrel kills the soldiers nearer than this
+constexpr double k_cover_before = 1.0;     // seconds before a rocket arrives: into cover
 
 uint64_t key_of(const sl::Object* o) {
   sl::Handle h = o->handle();
@@ -305,8 +321,11 @@ bool Bot::play(sl::World& world) {
     return false;
   }
   Ambush::AMBWaypoint& here = *gc->currentWaypoint;
+  if (take_cover(world, *gc)) return true;  // in cover, or on the way in or out: no aiming
 
-  // Choose the target: a runner, then the marked soldier, then the nearest.
+  // Choose the target: a barrel beside two or more soldiers, a runner, then the marked soldier,
+  // then the nearest.
+  if (sl::SceneObject* barrel = barrel_to_shoot(world, here, soldiers)) return shoot_at(world, *gc, *barrel);
   sl::Vec3 me = gc->playerObject->object().transform().position();
   enemy_damage* target = nullptr;
   auto usable = [&](enemy_damage* s) {
@@ -431,6 +450,10 @@ bool Bot::play(sl::World& world) {
     if (glm::length(soon - closest) > 0.08f) return false;
   }
   auto hit = physics->raycast(ray.origin, ray.direction, weapon->hitRange, sl::Physics::k_default_mask);
+  if (sl::SceneObject* civilian = civilian_struck(hit)) {  // someone walked into the line of fire: wait
+    if (held_for_.insert(key_of(civilian)).second) say(world, "hold " + world.path_of(*civilian));
+    return false;
+  }
   const bool on_target = hit && hit->object && root_of(*hit->object) == &target->object();
   const bool on_head = on_target && hit->object->compare_tag(tags::head);
   if (kind == Shot::head && !running && !on_head) return false;
@@ -464,6 +487,145 @@ bool Bot::play(sl::World& world) {
       break;
   }
   return true;
+}
+
+sl::SceneObject* Bot::civilian_struck(const std::optional<sl::RaycastHit>& hit) {
+#ifdef SCOPELINE_BOT_CIVILIANS
+  if (!hit || !hit->object) return nullptr;
+  for (sl::Transform* t = &hit->object->transform(); t; t = t->parent())
+    if (t->object().get_component<Civilian>()) return &t->object();
+#else
+  (void)hit;
+#endif
+  return nullptr;
+}
+
+sl::SceneObject* Bot::barrel_to_shoot(sl::World& world, const Ambush::AMBWaypoint& here, const std::vector<enemy_damage*>& soldiers) {
+#ifdef SCOPELINE_BOT_BARRELS
+  auto it = skip_until_.find(0);
+  if (it != skip_until_.end() && it->second > world.time().time) return nullptr;
+  for (auto* b : world.find_components<on_barrel_explode>()) {
+    const sl::Vec3 at = b->transform().position();
+    int near = 0;
+    for (auto* s : soldiers)
+      // A little inside the blast's reach: a soldier may still be walking to its spot.
+      if (listed(here, s->object()) && glm::length(s->transform().position() - at) < k_barrel_reach - 1.0f) ++near;
+    if (near >= 2) return &b->object();
+  }
+#else
+  (void)world;
+  (void)here;
+  (void)soldiers;
+#endif
+  return nullptr;
+}
+
+bool Bot::shoot_at(sl::World& world, AMBGameController& gc, sl::SceneObject& barrel) {
+  auto* physics = world.service<sl::Physics>();
+  sl::Camera& scope = *gc.scopeCamera;
+  sl::Transform& cam = scope.object().transform();
+  sl::Vec3 aim = barrel.transform().position();
+  if (auto* box = barrel.get_component<sl::BoxCollider>()) aim = barrel.transform().transform_point(box->center);
+  const uint64_t key = key_of(&barrel);
+  if (key != target_) {
+    target_ = key;
+    target_since_ = world.time().time;
+  } else if (world.time().time - target_since_ > k_give_up) {
+    skip_until_[0] = world.time().time + 10.0;  // barrels left alone a while
+    target_ = 0;
+    return release_for_rest(world);
+  }
+  const sl::Vec2 want = angles_to(cam, aim);
+  const float off = sl::angle(cam.forward(), aim - cam.position());
+  if (zoom_cooldown_ == 0 && !gc.changeFov) {
+    if ((!gc.isZooming && off < k_zoom_in_below) || (gc.isZooming && off > k_zoom_out_above)) {
+      key_tap(world, "Z");
+      zoom_cooldown_ = 20;
+    }
+  }
+  const float per_pixel = scope.field_of_view / 300.0f * AMBGameController::sensitivity;
+  if (per_pixel <= 0 || !physics) return false;
+  if (world.time().fixed_time != pending_since_) {
+    pending_since_ = world.time().fixed_time;
+    pending_deg_ = {0, 0};
+  }
+  const sl::Vec2 gap{want.x - gc.rotationXtemp - pending_deg_.x, want.y - gc.rotationYtemp - pending_deg_.y};
+  const float tolerance = std::atan2(0.12f, glm::length(aim - cam.position())) * sl::k_rad2deg;
+  const bool settled = std::abs(gc.rotationX - gc.rotationXtemp) < tolerance * 0.3f && std::abs(gc.rotationY - gc.rotationYtemp) < tolerance * 0.3f;
+  if (off > tolerance || !settled)
+    return drag_step(world, gap, per_pixel, {world.screen_width() * 0.5f, world.screen_height() * 0.4f}, {300, 200},
+                     [&] { return release_for_rest(world); });
+  Ambush::AMBWeapon* weapon = gc.playerObject->current();
+  if (!weapon || weapon->ammoCount <= 0 || weapon->fireRateCount < weapon->fireRate || fire_cooldown_ > 0) return false;
+  if (auto* gui = world.find_component<InGameGUI>(); !gui || !gui->can_fire || gui->Mode != 0) return false;
+  if (finger_ == Finger::dragging) return release_for_rest(world);
+  const sl::Ray ray = scope.screen_point_to_ray({std::floor(scope.pixel_width() / 2), std::floor(scope.pixel_height() / 2)});
+  auto hit = physics->raycast(ray.origin, ray.direction, weapon->hitRange, sl::Physics::k_default_mask);
+  if (!hit || !hit->object || civilian_struck(hit) || root_of(*hit->object) != root_of(barrel)) return false;
+  finger_down(world, {world.screen_width() * 0.5f, world.screen_height() * 0.4f});
+  finger_ = Finger::tapping;
+  ++fired_;  // a round into a barrel met a collider, and no soldier
+  say(world, "barrel " + world.path_of(barrel));
+  return true;
+}
+
+bool Bot::take_cover(sl::World& world, AMBGameController& gc) {
+#ifdef SCOPELINE_BOT_COVER
+  Ambush::AMBPlayer& me = *gc.playerObject;
+  const double now = world.time().time;
+  const float dt = std::max(world.time().delta_time, 1e-4f);
+  const sl::Vec3 head = (me.playerHead ? me.playerHead->transform() : me.transform()).position();
+  // How soon a rocket aimed at the player gets there, from its own motion since last frame.
+  double eta = 1e9;
+  std::map<uint64_t, Track> seen;
+  for (auto* p : world.find_components<Ambush::AMBProjectile>()) {
+    const sl::Vec3 at = p->transform().position();
+    Track tr = rockets_[key_of(p)];
+    if (tr.seen) tr.velocity = (at - tr.last) / dt;
+    tr.last = at;
+    tr.seen = true;
+    seen[key_of(p)] = tr;
+    const float speed = glm::length(tr.velocity);
+    const sl::Vec3 to = head - at;
+    if (speed < 0.1f || glm::dot(to, tr.velocity) <= 0) continue;
+    const float along = glm::dot(to, tr.velocity) / speed;
+    if (glm::length(to - tr.velocity / speed * along) < 4.0f) eta = std::min(eta, double(along / speed));
+  }
+  rockets_ = std::move(seen);
+  sl::Transform* button = gc.gameCanvas ? gc.gameCanvas->transform().find("ButtonHide") : nullptr;
+  const bool in_cover = bool(me.hidingObject);
+  const bool cover_here = button && button->object().active_in_hierarchy();
+  const bool want = cover_here && eta < k_cover_before;
+  const bool stay = in_cover && eta < k_cover_before + 0.4;
+  auto click = [&] {
+    sl::InputEvent e;
+    e.kind = sl::InputEvent::Kind::click;
+    e.t = world.time().unscaled_time;
+    e.key = world.path_of(button->object());
+    world.input().queue(e);
+    cover_click_ = now;
+  };
+  if (now - cover_click_ < 0.6) return in_cover || cover_wanted_;  // the last press is still moving the player
+  if (want && !in_cover) {
+    if (finger_ == Finger::dragging) return release_for_rest(world);
+    click();
+    cover_wanted_ = true;
+    say(world, "cover in");
+    return true;
+  }
+  if (in_cover && !stay && cover_here) {
+    click();
+    cover_wanted_ = false;
+    say(world, "cover out");
+    return true;
+  }
+  cover_wanted_ = in_cover;
+  return in_cover;
+#else
+  (void)world;
+  (void)gc;
+  return false;
+#endif
 }
 
 void Bot::press_at(sl::World& world, sl::Vec2 at) {

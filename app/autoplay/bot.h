@@ -14,6 +14,9 @@
 //   autoplay <t> bodyshot <soldier path>              a round left aimed at its body (--autoplay-miss)
 //   autoplay <t> miss <soldier path>                  a round left aimed above it (--autoplay-miss)
 //   autoplay <t> down <soldier path>                  a soldier died
+//   autoplay <t> barrel <barrel path>                 a round left aimed at an explosive barrel
+//   autoplay <t> cover in | cover out                 the hide button was pressed to take or leave cover
+//   autoplay <t> hold <civilian path>                 a shot was held: that civilian was first on its ray
 //   autoplay <t> killcam begin scale <s>              the kill camera took the last round (time scale s)
 //   autoplay <t> killcam end scale <s>                it gave the view back (time scale s)
 //   autoplay <t> result <won|lost|stuck> kills <k> headshots <h> fired <f> accurate <a>
@@ -24,12 +27,20 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 
 #include "engine/core/math.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics.h"
+
+class enemy_damage;
+namespace Ambush {
+class AMBGameController;
+class AMBWaypoint;
+}  // namespace Ambush
 
 namespace autoplay {
 
@@ -77,6 +88,14 @@ class Bot {
   bool release_for_rest(sl::World& world);  // lifts a dragging finger without firing; true when it acted
   static float slop(const sl::World& world);  // pixels a finger must wander to be a drag
 
+  // Rail extras: a shot is held while a civilian is first on its ray; a barrel beside two or more
+  // soldiers of the waypoint is shot before them; the hide button is pressed while a rocket is
+  // about to arrive and again once none is.
+  static sl::SceneObject* civilian_struck(const std::optional<sl::RaycastHit>& hit);
+  sl::SceneObject* barrel_to_shoot(sl::World& world, const Ambush::AMBWaypoint& here, const std::vector<enemy_damage*>& soldiers);
+  bool shoot_at(sl::World& world, Ambush::AMBGameController& gc, sl::SceneObject& barrel);
+  bool take_cover(sl::World& world, Ambush::AMBGameController& gc);  // true while the bot must not aim
+
   enum class Shot { head, body, miss };
   Shot next_shot();
 
@@ -116,6 +135,10 @@ class Bot {
   double target_since_ = 0;
   std::map<uint64_t, double> skip_until_;  // soldiers that could not be hit, left alone a while
   std::map<uint64_t, Track> tracks_;
+  std::map<uint64_t, Track> rockets_;  // projectiles on their way, by handle
+  double cover_click_ = -10;          // scaled time of the last press of the hide button
+  bool cover_wanted_ = false;
+  std::set<uint64_t> held_for_;  // civilians a shot was held for (said once each)
   sl::Vec3 ambush_{0};
   bool ambush_set_ = false;
 
