@@ -81,3 +81,20 @@ inline constexpr const char* look_here_there_tag = "look_here_there_tag";
 inline constexpr const char* idle_for_pillar = "idle_for_pillar";
 inline constexpr const char* firing_stand_tag = "firing_stand_tag";
 }  // namespace anim_tags
+
+// Civilians, birds, explosive barrels and the bird's close-up.
+namespace msg {
+// Bird → the close-up effect (tag "enemy_effect_controller"): the bird's animation player.
+inline constexpr sl::Message<sl::Component*> start_the_effect{"start_the_effect"};
+// The close-up effect → the bird's root: the killing move begins.
+inline constexpr sl::Message<> start_killing_player{"start_killing_player"};
+// Barrel → the cue player (tag "interactive_sound").
+inline constexpr sl::Message<> barrel_shot_sound{"barrel_shot_sound"};
+}  // namespace msg
+
+namespace anim_params {
+// The civilian animator's bools and trigger.
+inline constexpr const char* civilian_move = "move";
+inline constexpr const char* civilian_still = "still";
+inline constexpr const char* civilian_die = "die";
+}  // namespace anim_params

@@ -29,6 +29,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/gui_texture.h"
 
 namespace {
 
@@ -167,18 +168,12 @@ double ground_fill_ms(Offscreen& o, const sl::Material& ground) {
   return ms_since(t0) / n;
 }
 
-void BM_Level5(benchmark::State& state) {
-  Offscreen o(1280, 720);
-  if (!o.renderer) {
-    state.SkipWithError(o.error.c_str());
-    return;
-  }
-  o.renderer->set_quality(sl::RenderQuality(state.range(0)));
-  sl::WorldConfig cfg;
-  cfg.content_dir = SCOPELINE_DEFAULT_CONTENT_DIR;
-  cfg.screen_width = o.width();
-  cfg.screen_height = o.height();
-  sl::World w(cfg);
+// What a Level5 variant leaves out, to see where the fills go.
+enum class Part { none, sky, ground, houses, props, soldiers, shadows, hud };
+const char* const k_part_names[] = {"none", "sky", "ground", "houses", "props", "soldiers", "shadows", "hud"};
+
+// Loads level 5 into `w` as BM_Level5 describes; false with the state's error set.
+bool load_level5(benchmark::State& state, sl::World& w, bool zoom, bool scope_lens, bool sun_shadows) {
   sl::TypeRegistry::get().reset_statics();
   GameManager::level_no = 5;
   for (auto& e : w.load_scene_now("1")) std::fprintf(stderr, "%s\n", e.c_str());
@@ -188,21 +183,57 @@ void BM_Level5(benchmark::State& state) {
   // What the level content would set: the sun casts soft shadows, and (zoomed) the scope
   // camera sees through the clear middle of the overlay, which hides the wide view.
   for (sl::Light* l : w.find_components<sl::Light>())
-    if (l->light_type == sl::LightType::directional && state.range(2)) l->shadows = sl::LightShadows::soft;
+    if (l->light_type == sl::LightType::directional && sun_shadows) l->shadows = sl::LightShadows::soft;
   // The ground only receives: as a caster it would fill the whole map for nothing.
   if (sl::SceneObject* ground = w.find("Ground"))
     for (sl::MeshRenderer* r : ground->get_components_in_children<sl::MeshRenderer>()) r->cast_shadows = false;
-  if (state.range(1)) {
+  if (zoom) {
     for (sl::SceneObject* c : w.find_all_with_tag("env")) w.send_message(*c, "ZoomPressed");
     for (int i = 0; i < 90; ++i) w.step(1.0f / 60);
     sl::SceneObject* scope = w.find("ScopeCamera");
     sl::Camera* cam = scope ? scope->get_component<sl::Camera>() : nullptr;
-    if (cam && state.range(1) == 2) {
+    if (cam && scope_lens) {
       cam->lens = sl::Ref<sl::SceneObject>(w.find("Scope"));
       cam->lens_rect = {0.397f, 0.397f, 0.206f, 0.206f};
       cam->covers_below = true;
     }
   }
+  if (!w.find("Ground")) {
+    state.SkipWithError("level 5 has no Ground");
+    return false;
+  }
+  return true;
+}
+
+void leave_out(sl::World& w, Part part) {
+  auto renderers_under = [&](const char* name, auto&& pick) {
+    if (sl::SceneObject* o = w.find(name))
+      for (sl::MeshRenderer* r : o->get_components_in_children<sl::MeshRenderer>())
+        if (pick(*r)) r->set_enabled(false);
+  };
+  auto house = [](const sl::MeshRenderer& r) { return r.mesh && r.mesh.name.rfind("house_", 0) == 0; };
+  switch (part) {
+    case Part::none: break;
+    case Part::sky:
+      for (sl::Camera* c : w.find_components<sl::Camera>())
+        if (c->clear_flags == sl::ClearFlags::skybox) c->clear_flags = sl::ClearFlags::solid_color;
+      break;
+    case Part::ground: renderers_under("Ground", [](const sl::MeshRenderer&) { return true; }); break;
+    case Part::houses: renderers_under("Scenery", house); break;
+    case Part::props: renderers_under("Scenery", [&](const sl::MeshRenderer& r) { return !house(r); }); break;
+    case Part::soldiers: renderers_under("Enemies", [](const sl::MeshRenderer&) { return true; }); break;
+    case Part::shadows:
+      for (sl::Light* l : w.find_components<sl::Light>()) l->shadows = sl::LightShadows::none;
+      break;
+    case Part::hud:
+      for (sl::Canvas* c : w.find_components<sl::Canvas>()) c->object().set_active(false);
+      for (sl::GUITexture* g : w.find_components<sl::GUITexture>()) g->set_enabled(false);
+      break;
+  }
+}
+
+// Times steady frames of the loaded level and reports them in fills.
+void time_frames(benchmark::State& state, Offscreen& o, sl::World& w) {
   std::string err;
   auto ground = w.assets().load<sl::Material>("ground", err);
   if (!ground) {
@@ -238,6 +269,71 @@ void BM_Level5(benchmark::State& state) {
   state.counters["cameras"] = o.renderer->last_frame().cameras;
   state.counters["pixels"] = double(o.renderer->last_frame().camera_pixels) / (double(o.width()) * o.height());
 }
+
+void BM_Level5(benchmark::State& state) {
+  Offscreen o(1280, 720);
+  if (!o.renderer) {
+    state.SkipWithError(o.error.c_str());
+    return;
+  }
+  o.renderer->set_quality(sl::RenderQuality(state.range(0)));
+  sl::WorldConfig cfg;
+  cfg.content_dir = SCOPELINE_DEFAULT_CONTENT_DIR;
+  cfg.screen_width = o.width();
+  cfg.screen_height = o.height();
+  sl::World w(cfg);
+  if (!load_level5(state, w, state.range(1) != 0, state.range(1) == 2, state.range(2) != 0)) return;
+  time_frames(state, o, w);
+}
 BENCHMARK(BM_Level5)->ArgNames({"quality", "zoom", "sun_shadows"})->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Level 5 (sun shadows on) with one part left out: the difference to part "none" is what that
+// part costs. Argument 0 the quality, 1 the view (0 wide, 2 zoomed through the lens), 2 the part
+// (see Part). The anti-aliasing pass is medium without shadows less low without shadows.
+void BM_Level5Parts(benchmark::State& state) {
+  Offscreen o(1280, 720);
+  if (!o.renderer) {
+    state.SkipWithError(o.error.c_str());
+    return;
+  }
+  o.renderer->set_quality(sl::RenderQuality(state.range(0)));
+  sl::WorldConfig cfg;
+  cfg.content_dir = SCOPELINE_DEFAULT_CONTENT_DIR;
+  cfg.screen_width = o.width();
+  cfg.screen_height = o.height();
+  sl::World w(cfg);
+  if (!load_level5(state, w, state.range(1) != 0, state.range(1) == 2, true)) return;
+  leave_out(w, Part(state.range(2)));
+  state.SetLabel(k_part_names[state.range(2)]);
+  time_frames(state, o, w);
+}
+BENCHMARK(BM_Level5Parts)->ArgNames({"quality", "zoom", "part"})->ArgsProduct({{0, 1}, {0, 2}, {0, 1, 2, 3, 4, 5, 6, 7}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The fill unit alone, counted like the level's frames: callgrind's instructions a fill.
+void BM_GroundFill(benchmark::State& state) {
+  Offscreen o(1280, 720);
+  if (!o.renderer) {
+    state.SkipWithError(o.error.c_str());
+    return;
+  }
+  sl::WorldConfig cfg;
+  cfg.content_dir = SCOPELINE_DEFAULT_CONTENT_DIR;
+  sl::World w(cfg);
+  std::string err;
+  auto ground = w.assets().load<sl::Material>("ground", err);
+  if (!ground) {
+    state.SkipWithError(err.c_str());
+    return;
+  }
+  o.renderer->draw_full_screen(*ground.get(), o.width(), o.height());
+  glFinish();
+  SL_COUNT_START();
+  for (auto _ : state) {
+    o.renderer->draw_full_screen(*ground.get(), o.width(), o.height());
+    glFinish();
+  }
+  SL_COUNT_STOP();
+}
+BENCHMARK(BM_GroundFill)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

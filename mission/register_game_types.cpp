@@ -112,6 +112,9 @@
 #include "weapons/player_bullet_mover.h"
 #include "weapons/player_damage_controller.h"
 #include "weapons/simple_bullet_mover.h"
+// Civilians, birds, explosive barrels and the mesh switch.
+#include "actors/Civilian.h"
+#include "mission/HideMesh.h"
 
 // Every component type of the game folders, by folder; scene and template files name them.
 void register_game_types() {
@@ -167,6 +170,9 @@ void register_game_types() {
   sl::register_type<enemy_weapon_controller>();
   sl::register_type<position_distributor>();
   sl::register_type<target_properties>();
+  // actors/ and mission/: civilians, birds, explosive barrels and the mesh switch
+  sl::register_type<Civilian>();
+  sl::register_type<HideMesh>();
   // frontend/
   sl::register_type<Ads_Count_Analytics>();
   sl::register_type<AudioPause>();

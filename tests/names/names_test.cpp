@@ -35,7 +35,6 @@ const std::map<std::string, std::string> k_unreceived = {
     {"damage", "vehicles and paratroopers are not built yet"},
     {"explode_barrel", "explosive barrels are not built yet"},
     {"custom_start", "the tutorial manager is not built yet; the starter logs its absence"},
-    {"back_to_orignal", "the night-vision material switch is not built yet; no receiver is required"},
     {"update_rocket", "the rocket launcher is not built yet"},
     {"ShowIngameObjects", "the HUD's item-store return is not built yet"},
     {"Hide_Banner", "the banner is not built yet"},

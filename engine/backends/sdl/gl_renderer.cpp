@@ -28,6 +28,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/skinned_mesh_renderer.h"
+#include "engine/render/thermal_vision.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphics.h"
@@ -58,6 +59,25 @@ mat4 model_matrix(mat4 instance, vec4 joints, vec4 weights) {
   return instance;
 #endif
 }
+)";
+
+// The heat view (a camera with an enabled ThermalVision): each draw of that camera maps its
+// finished sRGB colour by brightness, so the view costs a few instructions a pixel and no extra
+// pass, at every quality (multisampled or not).
+const char* k_thermal_glsl = R"(
+#if THERMAL
+uniform vec3 u_heat_cold;
+uniform vec3 u_heat_cool;
+uniform vec3 u_heat_hot;
+uniform float u_heat_threshold;
+vec3 thermal(float b) {
+  float t = u_heat_threshold;
+  vec3 cool = mix(u_heat_cold, u_heat_cool, clamp(b / max(t, 1e-4), 0.0, 1.0));
+  vec3 hot = mix(vec3(1.0, 0.45, 0.08), u_heat_hot, clamp((b - t) / max(1.0 - t, 1e-4), 0.0, 1.0));
+  return b > t ? hot : cool;
+}
+float brightness(vec3 srgb) { return dot(clamp(srgb, 0.0, 1.0), vec3(0.299, 0.587, 0.114)); }
+#endif
 )";
 
 // World textures are sRGB textures, so every colour reaching the shaders is linear already.
@@ -176,6 +196,9 @@ void main() {
   float heat = clamp(u_brightness * dot(srgb, vec3(0.3, 0.59, 0.11)), 0.0, 1.0);
   vec3 h = heat < 0.5 ? mix(vec3(0.02, 0.03, 0.25), vec3(0.9, 0.2, 0.1), heat * 2.0)
                       : mix(vec3(0.9, 0.2, 0.1), vec3(1.0, 1.0, 0.8), (heat - 0.5) * 2.0);
+#if THERMAL
+  h = thermal(heat);  // a heat material seen in the heat view glows by its own heat
+#endif
   o_color = vec4(h, 1.0);
 #else
   vec4 base = u_color * tex * v_color;
@@ -221,6 +244,11 @@ void main() {
 #endif
 #endif
   c = to_srgb(c);
+#if THERMAL && KIND == 5
+  c = thermal(brightness(c)) * brightness(c);  // added light adds heat as bright as it is
+#elif THERMAL
+  c = thermal(brightness(c));
+#endif
 #if KIND == 3
   o_color = vec4(c, base.a);
 #else
@@ -299,6 +327,9 @@ void main() {
   vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
   float up = dir.y;
   vec3 c = up > 0.0 ? mix(u_horizon, u_top, pow(up, 0.6)) : mix(u_horizon, u_bottom, pow(-up, 0.4));
+#if THERMAL
+  c = thermal(brightness(c));
+#endif
   o_color = vec4(c, 1.0);
 }
 )";
@@ -326,6 +357,9 @@ uniform int u_coverage;  // 1: the texture is glyph coverage in its red channel
 void main() {
   vec4 t = texture(u_tex, v_uv);
   o_color = u_coverage == 1 ? vec4(v_color.rgb, v_color.a * t.r) : v_color * t;
+#if THERMAL
+  o_color.rgb = thermal(brightness(o_color.rgb));
+#endif
 }
 )";
 
@@ -384,10 +418,14 @@ struct MeshVariant {
   bool point_lights = false;
   bool skinned = false;
   bool tex_per_vertex = false;
-  int key() const { return kind | shadow_taps << 3 | fog_mode << 5 | int(point_lights) << 7 | int(skinned) << 8 | int(tex_per_vertex) << 9; }
+  bool thermal = false;
+  int key() const {
+    return kind | shadow_taps << 3 | fog_mode << 5 | int(point_lights) << 7 | int(skinned) << 8 | int(tex_per_vertex) << 9 | int(thermal) << 10;
+  }
   std::string defines() const {
-    return fmt::format("#define KIND {}\n#define SHADOW_TAPS {}\n#define FOG_MODE {}\n#define POINT_LIGHTS {}\n#define SKINNED {}\n#define TEX_PER_VERTEX {}\n",
-                       kind, shadow_taps, fog_mode, int(point_lights), int(skinned), int(tex_per_vertex));
+    return fmt::format(
+        "#define KIND {}\n#define SHADOW_TAPS {}\n#define FOG_MODE {}\n#define POINT_LIGHTS {}\n#define SKINNED {}\n#define TEX_PER_VERTEX {}\n#define THERMAL {}\n",
+        kind, shadow_taps, fog_mode, int(point_lights), int(skinned), int(tex_per_vertex), int(thermal));
   }
 };
 
@@ -413,12 +451,21 @@ struct GlRenderer::Impl {
   std::filesystem::path content;
   std::string header;  // #version line
   GLuint mesh_prog = 0, sky_prog = 0, quad_prog = 0;  // mesh_prog: the plain lit variant
+  GLuint heat_sky_prog = 0, heat_quad_prog = 0;        // the same in the heat view
+  // The heat view the quads flushed next are drawn in (a camera's particles), or null.
+  const ThermalVision* quad_heat = nullptr;
+  void set_heat(GLuint prog, const ThermalVision& tv) {
+    glUniform3fv(uniform(prog, "u_heat_cold"), 1, &tv.cold_color.r);
+    glUniform3fv(uniform(prog, "u_heat_cool"), 1, &tv.cool_color.r);
+    glUniform3fv(uniform(prog, "u_heat_hot"), 1, &tv.hot_color.r);
+    glUniform1f(uniform(prog, "u_heat_threshold"), tv.hot_threshold);
+  }
   // Mesh and shadow programs by variant key, built on first use; 0 where one failed to build.
   std::unordered_map<int, GLuint> mesh_progs, shadow_progs;
   GLuint build_variant(std::unordered_map<int, GLuint>& cache, const MeshVariant& v, const char* vs, const char* fs) {
     if (auto it = cache.find(v.key()); it != cache.end()) return it->second;
     std::string error;
-    GLuint p = link(header + v.defines(), (std::string(k_skin_glsl) + vs).c_str(), fs, error);
+    GLuint p = link(header + v.defines(), (std::string(k_skin_glsl) + vs).c_str(), (std::string(k_thermal_glsl) + fs).c_str(), error);
     if (!p) log::errorf("mesh shader variant {:#x} does not build: {}", v.key(), error);
     return cache[v.key()] = p;
   }
@@ -755,6 +802,8 @@ struct GlRenderer::Impl {
     for (auto& [k, p] : shadow_progs) glDeleteProgram(p);
     glDeleteProgram(sky_prog);
     glDeleteProgram(quad_prog);
+    glDeleteProgram(heat_sky_prog);
+    glDeleteProgram(heat_quad_prog);
     glDeleteProgram(fxaa_prog);
     GLuint fbos[] = {shadow_fbo, static_shadow_fbo, msaa_fbo, resolve_fbo, post_fbo};
     glDeleteFramebuffers(5, fbos);
@@ -903,9 +952,11 @@ struct GlRenderer::Impl {
     if (quads.empty()) return;
     // Glyphs met since the last upload must reach the GPU before the quads that use them.
     if (quad_texture == atlas && fonts && fonts->dirty()) upload_atlas();
-    glUseProgram(quad_prog);
-    glUniformMatrix4fv(uniform(quad_prog, "u_proj"), 1, GL_FALSE, glm::value_ptr(proj));
-    glUniform1i(uniform(quad_prog, "u_coverage"), quad_coverage);
+    const GLuint qp = quad_heat ? heat_quad_prog : quad_prog;
+    glUseProgram(qp);
+    glUniformMatrix4fv(uniform(qp, "u_proj"), 1, GL_FALSE, glm::value_ptr(proj));
+    glUniform1i(uniform(qp, "u_coverage"), quad_coverage);
+    if (quad_heat) set_heat(qp, *quad_heat);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, quad_texture ? quad_texture : white);
     glBindVertexArray(quad_vao);
@@ -1052,13 +1103,14 @@ std::unique_ptr<GlRenderer> GlRenderer::create(bool gles, const std::string& con
   // The fullest variants are built now, so a shader fault shows at start, not mid-level.
   for (bool skinned : {false, true}) {
     for (bool per_vertex : {false, true}) {
-      MeshVariant full{4, 2, 3, true, skinned, per_vertex};
-      m.mesh_progs[full.key()] = link(header + full.defines(), (std::string(k_skin_glsl) + k_mesh_vs).c_str(), k_mesh_fs, error);
+      MeshVariant full{4, 2, 3, true, skinned, per_vertex, per_vertex};
+      m.mesh_progs[full.key()] =
+          link(header + full.defines(), (std::string(k_skin_glsl) + k_mesh_vs).c_str(), (std::string(k_thermal_glsl) + k_mesh_fs).c_str(), error);
       if (!m.mesh_progs[full.key()]) return nullptr;
     }
     MeshVariant depth;
     depth.skinned = skinned;
-    m.shadow_progs[depth.key()] = link(header + depth.defines(), (std::string(k_skin_glsl) + k_shadow_vs).c_str(), k_shadow_fs, error);
+    m.shadow_progs[depth.key()] = link(header + depth.defines(), (std::string(k_skin_glsl) + k_shadow_vs).c_str(), (std::string(k_thermal_glsl) + k_shadow_fs).c_str(), error);
     if (!m.shadow_progs[depth.key()]) return nullptr;
   }
   m.mesh_prog = m.mesh_program(MeshVariant{});
@@ -1072,10 +1124,12 @@ std::unique_ptr<GlRenderer> GlRenderer::create(bool gles, const std::string& con
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, GLsizei(Mesh::k_max_joints * 4), 1, 0, GL_RGBA, GL_FLOAT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  m.sky_prog = link(header, k_sky_vs, k_sky_fs, error);
-  if (!m.sky_prog) return nullptr;
-  m.quad_prog = link(header, k_quad_vs, k_quad_fs, error);
-  if (!m.quad_prog) return nullptr;
+  for (int heat : {0, 1}) {
+    const std::string defines = header + fmt::format("#define THERMAL {}\n", heat);
+    (heat ? m.heat_sky_prog : m.sky_prog) = link(defines, k_sky_vs, (std::string(k_thermal_glsl) + k_sky_fs).c_str(), error);
+    (heat ? m.heat_quad_prog : m.quad_prog) = link(defines, k_quad_vs, (std::string(k_thermal_glsl) + k_quad_fs).c_str(), error);
+    if (!m.sky_prog || !m.quad_prog || (heat && (!m.heat_sky_prog || !m.heat_quad_prog))) return nullptr;
+  }
   glGenBuffers(1, &m.instance_vbo);
   glGenVertexArrays(1, &m.sky_vao);
   glGenVertexArrays(1, &m.quad_vao);
@@ -1465,6 +1519,8 @@ void GlRenderer::render(World& world, int width, int height) {
     m.batch_index.clear();
     m.n_opaque = m.n_transparent = 0;
     Vec3 cam_pos = cam->transform().position();
+    const ThermalVision* heat = cam->object().get_component<ThermalVision>();
+    if (heat && !heat->enabled()) heat = nullptr;
     static const Material k_default_material;
     // Past this distance the fog leaves less than 1/512 of a surface's colour: not drawn.
     const float fog_reach = !look.fog ? 1e30f
@@ -1556,6 +1612,7 @@ void GlRenderer::render(World& world, int width, int height) {
       glUniform1i(m.uniform(p, "u_shadow_light"), sun_index);
       glUniform1f(m.uniform(p, "u_shadow_strength"), sun ? sun->shadow_strength : 0.0f);
       glUniform2f(m.uniform(p, "u_shadow_texel"), 1.0f / float(std::max(m.shadow_size, 1)), 1.0f / float(std::max(m.shadow_size, 1)));
+      if (heat) m.set_heat(p, *heat);
     };
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, m.shadow_tex ? m.shadow_tex : m.white);
@@ -1572,6 +1629,7 @@ void GlRenderer::render(World& world, int width, int height) {
       v.fog_mode = v.kind == 2 ? 0 : fog_mode;
       v.point_lights = point_lights && v.kind != 1 && v.kind != 2 && v.kind != 5;
       v.skinned = skinned;
+      v.thermal = heat != nullptr;
       use_program(v);
       const Vec3 c = linear(mat.color());
       glUniform4f(m.uniform(p, "u_color"), c.x, c.y, c.z, mat.color().a);
@@ -1628,13 +1686,15 @@ void GlRenderer::render(World& world, int width, int height) {
     if (cam->clear_flags == ClearFlags::skybox) {
       // At the far plane behind the depth test: pixels the world covers are never shaded.
       glDepthMask(GL_FALSE);
-      glUseProgram(m.sky_prog);
+      const GLuint sp = heat ? m.heat_sky_prog : m.sky_prog;
+      glUseProgram(sp);
       Mat4 inv = glm::inverse(vp);
-      glUniformMatrix4fv(m.uniform(m.sky_prog, "u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(inv));
+      glUniformMatrix4fv(m.uniform(sp, "u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(inv));
       Color top = look.skybox ? look.skybox->color() : look.sky_top;
-      glUniform3fv(m.uniform(m.sky_prog, "u_top"), 1, glm::value_ptr(rgb(top)));
-      glUniform3fv(m.uniform(m.sky_prog, "u_horizon"), 1, glm::value_ptr(rgb(look.sky_horizon)));
-      glUniform3fv(m.uniform(m.sky_prog, "u_bottom"), 1, glm::value_ptr(rgb(look.sky_bottom)));
+      glUniform3fv(m.uniform(sp, "u_top"), 1, glm::value_ptr(rgb(top)));
+      glUniform3fv(m.uniform(sp, "u_horizon"), 1, glm::value_ptr(rgb(look.sky_horizon)));
+      glUniform3fv(m.uniform(sp, "u_bottom"), 1, glm::value_ptr(rgb(look.sky_bottom)));
+      if (heat) m.set_heat(sp, *heat);
       glBindVertexArray(m.sky_vao);
       glDrawArrays(GL_TRIANGLES, 0, 3);
       ++stats_.draw_calls;
@@ -1657,6 +1717,7 @@ void GlRenderer::render(World& world, int width, int height) {
     // solid world; a change of picture flushes the quads so far, so the blend is set first.
     Vec3 right = cam->transform().right(), up = cam->transform().up();
     bool any = false;
+    m.quad_heat = heat;  // a change of picture flushes in the camera's view too
     for (ParticleSystem* ps : m.particle_systems) {
       if (!ps->enabled() || !cam->sees_layer(ps->object().layer()) || ps->particles().empty()) continue;
       if (!any) {
@@ -1678,6 +1739,7 @@ void GlRenderer::render(World& world, int width, int height) {
       m.flush_quads(vp);
       glDepthMask(GL_TRUE);
     }
+    m.quad_heat = nullptr;
   }
 
   glDisable(GL_SCISSOR_TEST);

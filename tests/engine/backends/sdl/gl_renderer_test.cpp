@@ -8,6 +8,7 @@
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/thermal_vision.h"
 #include "support/test_world.h"
 
 namespace sl::test {
@@ -369,6 +370,58 @@ TEST_F(GlRendererTest, ATexturedParticleIsRoundAPlainOneSquare) {
     if (r.round) EXPECT_LT(corner, 10) << r.object << ": a corner of its square is background";
     else EXPECT_GT(corner, 200) << r.object;
   }
+}
+
+
+// The scope camera sees its lens as heat; the wide view around the lens keeps its colours.
+TEST_F(GlRendererTest, HeatViewShowsTheSceneColdAndHeatHotInsideTheLensOnly) {
+  TestWorld w;
+  draw(w, "gl_thermal");
+  auto* tv = w->find("Scope")->get_component<ThermalVision>();
+  ASSERT_TRUE(tv);
+  auto px = [&](const char* name) { return at_world(w, w->find(name)->transform().position()); };
+  auto c255 = [](const Color& c, int ch) { return int(std::lround((ch == 0 ? c.r : ch == 1 ? c.g : c.b) * 255)); };
+  // Blue-grey: bluer than red, and within the cold..cool range channel by channel.
+  auto cool = [&](std::array<int, 3> p) {
+    bool in = p[2] > p[0] + 10;
+    for (int ch = 0; ch < 3; ++ch) in = in && p[size_t(ch)] >= c255(tv->cold_color, ch) - 3 && p[size_t(ch)] <= c255(tv->cool_color, ch) + 3;
+    return in;
+  };
+  auto hot = [&](std::array<int, 3> p) {
+    bool in = true;
+    for (int ch = 0; ch < 3; ++ch) in = in && std::abs(p[size_t(ch)] - c255(tv->hot_color, ch)) <= 6;
+    return in;
+  };
+  const std::array<int, 3> red{255, 0, 0};
+  for (RenderQuality q : {RenderQuality::low, RenderQuality::medium, RenderQuality::high}) {
+    renderer_->set_quality(q);
+    redraw(w);
+    const char* name = render_quality_name(q);
+    EXPECT_TRUE(cool(px("Dim"))) << name << ": the dim box";
+    EXPECT_TRUE(cool(at(70, 130))) << name << ": the sky in the lens";
+    EXPECT_TRUE(hot(px("Glow"))) << name << ": the emissive box";
+    EXPECT_TRUE(hot(px("Heat"))) << name << ": the heat material";
+    // Outside the lens the wide camera draws the same emissive material white, on its red.
+    for (int v : px("Outside")) EXPECT_GT(v, 240) << name;
+    EXPECT_EQ(at(5, 5), red) << name;
+  }
+  // A low threshold counts the dim box hot, orange rather than blue.
+  renderer_->set_quality(RenderQuality::medium);
+  tv->hot_threshold = 0.1f;
+  redraw(w);
+  auto dim = px("Dim");
+  EXPECT_GT(dim[0], 200);
+  EXPECT_GT(dim[0], dim[2] + 100);
+  // Switched off, the lens shows the normal colours: a grey box, a white glow, the pale sky.
+  tv->set_enabled(false);
+  redraw(w);
+  dim = px("Dim");
+  EXPECT_NEAR(dim[0], dim[2], 3);
+  EXPECT_GT(dim[0], 30);
+  for (int v : px("Glow")) EXPECT_GT(v, 240);
+  auto sky = at(70, 130);
+  EXPECT_NEAR(sky[0], 0x80, 3);
+  EXPECT_NEAR(sky[2], 0xa0, 3);
 }
 
 }  // namespace
