@@ -56,8 +56,6 @@ const std::map<std::string, std::string> k_unwritten = {
     {"rocket_count", "written by the item store's purchase through its key parameter, which this scan cannot follow"},
     {"autoshoot_count", "the mission item controller is not built yet"},
     {"shield_count", "the mission item controller is not built yet"},
-    {"MusicVolume", "the rail framework's audio control is not built yet"},
-    {"SoundVolume", "the rail framework's audio control is not built yet"},
     {"SavedPos", "the level scroller is not built yet"},
     {"dev_rel", "the release-date check is not built yet"},
 };
