@@ -31,7 +31,7 @@ void Civilian::reflect(sl::TypeBuilder<Civilian>& t) {
   t.field("can_move", &Civilian::can_move);
   t.field("can_stay_still", &Civilian::can_stay_still);
   t.field("is_backing", &Civilian::is_backing);
-  t.message("SetTarget", &Civilian::SetTarget);
+  t.message("SetTarget", static_cast<void (Civilian::*)(sl::SceneObject*)>(&Civilian::SetTarget));
   t.message("start_moving", &Civilian::start_moving);
   t.message("die", &Civilian::die);
   t.routine("go_back_to_crawling", &Civilian::go_back_to_crawling);

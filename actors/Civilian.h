@@ -45,6 +45,7 @@ class Civilian : public sl::Behaviour, public Ambush::HitAnswer {
 
   // The mission controller hands it a marker of its slot to walk to.
   void SetTarget(sl::SceneObject* marker);
+  void SetTarget(const sl::Transform* marker) { SetTarget(marker ? &marker->object() : nullptr); }
   // Shows it and sends it on its way; a civilian already under way (or dead) ignores it.
   void start_moving();
   void die();

@@ -6,6 +6,7 @@
 
 namespace sl {
 class Component;
+struct RaycastHit;
 }
 
 namespace msg {
@@ -25,7 +26,7 @@ inline constexpr sl::Message<> damage{"damage"};
 // To explosive barrels.
 inline constexpr sl::Message<> explode_barrel{"explode_barrel"};
 // To framework hittables, upward from the struck collider: the hit, then the shooter.
-inline constexpr sl::Message<> HitObject{"HitObject"};  // carries the ray hit once a Variant can hold one
+inline constexpr sl::Message<sl::RaycastHit> HitObject{"HitObject"};  // the ray hit
 inline constexpr sl::Message<sl::Component*> SetHitter{"SetHitter"};  // the AMBPlayer who fired
 // From the wave spawner: the entry point a soldier or helicopter came in at; a humvee's own name.
 inline constexpr sl::Message<int> my_spawn_id{"my_spawn_id"};

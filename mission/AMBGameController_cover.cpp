@@ -236,13 +236,13 @@ sl::Routine AMBGameController::FocusAfterTime() {
   if (soundplayer) world().send_message(*soundplayer, msg::play_pointer);
 
   const bool civilians = civilianFocuxIndex < int(wp->civilians.size());
-  if (civilians && !first_enemy) {
-    objToFocus = focus_point_of(*enemy);
-    if (random().range(1, 3) == 2) send_civilian_walking(*wp);
-    co_return;
-  }
+  const bool may_send = civilians && !first_enemy;
   first_enemy = false;
   objToFocus = focus_point_of(*enemy);
+  // Placed at once: the frame's own tracking ran before this routine resumed, and the marker
+  // would otherwise show one frame where it was last left.
+  targeter_tracking();
+  if (may_send && random().range(1, 3) == 2) send_civilian_walking(*wp);
 }
 
 void AMBGameController::send_civilian_walking(AMBWaypoint& wp) {

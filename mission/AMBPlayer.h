@@ -62,7 +62,8 @@ class AMBPlayer : public sl::Behaviour {
   sl::Asset<sl::AudioClip> soundHurt;
   sl::Asset<sl::AudioClip> soundHit;
   bool autoHide = false;
-  // Later: the cover carries AMBHittable; until then the cover's scene object.
+  // The cover the player is in (its object carries AMBHittable), empty out of cover; set and
+  // cleared by the controller's cover routines at the end of each step.
   sl::Ref<sl::SceneObject> hidingObject;
   std::vector<sl::Ref<AMBWeapon>> weapons;
   int weaponIndex = 0;

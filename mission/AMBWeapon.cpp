@@ -1,4 +1,6 @@
 #include "mission/AMBWeapon.h"
+
+#include "actors/AMBProjectile.h"
 #include "engine/core/reflect_codecs.h"
 
 SL_REGISTER_AS(Ambush::AMBWeapon, AMBWeapon)

@@ -11,6 +11,8 @@
 
 namespace Ambush {
 
+class AMBProjectile;
+
 class AMBWeapon : public sl::Behaviour {
   SL_COMPONENT(AMBWeapon, sl::Behaviour)
 
@@ -18,8 +20,7 @@ class AMBWeapon : public sl::Behaviour {
   static void reflect(sl::TypeBuilder<AMBWeapon>& t);
   bool wants_frame_hooks() const override { return false; }
 
-  // Later: the projectile template carries AMBProjectile; until then any template object.
-  sl::Ref<sl::SceneObject> projectile;
+  sl::Ref<AMBProjectile> projectile;  // template; when set, shots launch it
   std::string weaponName = "Blaster";
   float hitRange = 20;
   float damage = 1;

@@ -4,7 +4,10 @@
 #include "mission/RifleShot.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "actors/AMBHittable.h"
+#include "actors/AMBProjectile.h"
 #include "actors/GameManager.h"
 #include "actors/enemy_damage.h"
 #include "actors/names.h"
@@ -57,14 +60,28 @@ void RifleShot::fire(AMBPlayer* player) {
       struck.push_back(hit->point);
       GameManager::total_bullets_fired += 1;
       if (!weapon->projectile) {
-        // Later: framework hittables (`AMBHittable`) hear "HitObject" and "SetHitter" here.
+        // A framework hittable shows the hit and remembers the shooter; the round's damage is
+        // the hit event's, below.
+        if (hit->object->get_component_in_parent<AMBHittable>()) {
+          c_.world().send_message_upwards(*hit->object, msg::HitObject, sl::Variant(*hit));
+          c_.world().send_message_upwards(*hit->object, msg::SetHitter, sl::Variant(static_cast<sl::Component*>(player)));
+        }
         resolve(*hit, player);
       } else {
         sl::Vec3 from = ray.origin;
         if (player->weaponMuzzle) from = player->weaponMuzzle->transform().position();
-        if (sl::SceneObject* shot = c_.instantiate(*weapon->projectile, from, sl::quat_identity())) shot->transform().look_at(hit->point);
-        // Later: the projectile (`AMBProjectile`) takes its damage, hit area, target and shooter here.
+        sl::SceneObject* shot = c_.instantiate(weapon->projectile->object(), from, sl::quat_identity());
+        auto* projectile = shot ? shot->get_component<AMBProjectile>() : nullptr;
+        if (projectile) {
+          projectile->damage = int(std::lround(weapon->damage));
+          projectile->hitArea = weapon->hitRange;
+        }
         resolve(*hit, player);
+        if (shot) {
+          if (projectile) projectile->currentTarget = hit->object;
+          shot->transform().look_at(hit->point);
+          if (projectile) projectile->shotByPlayer = player;
+        }
       }
     }
 

@@ -2,6 +2,26 @@
 
 #include <cstdlib>
 
+// The rail framework's hittables, enemies, projectiles and small behaviours.
+#include "actors/AMBAreaOfEffect.h"
+#include "actors/AMBAttackType.h"
+#include "actors/AMBDestroyable.h"
+#include "actors/AMBEnemy.h"
+#include "actors/AMBEnemyPath.h"
+#include "actors/AMBFlier.h"
+#include "actors/AMBHittable.h"
+#include "actors/AMBProjectile.h"
+#include "mission/AMBAnimateUI.h"
+#include "mission/AMBAudioControl.h"
+#include "mission/AMBCameraShake.h"
+#include "mission/AMBGlobalMusic.h"
+#include "mission/AMBLoadLevel.h"
+#include "mission/AMBLookAt.h"
+#include "mission/AMBPlaySound.h"
+#include "mission/AMBRemoveAfterTime.h"
+#include "mission/AMBSelectButton.h"
+#include "mission/AMBSlowMotion.h"
+#include "mission/AMBThrow.h"
 #include "actors/GameManager.h"
 #include "actors/array_start_pos.h"
 #include "actors/destroy_after.h"
@@ -238,6 +258,26 @@ void register_game_types() {
   sl::register_type<demo::sandbox_listener>();
   sl::register_type<demo::sandbox_walker>();
   sl::register_type<demo::sandbox_prop_field>();
+  // The rail framework: hittables, destructibles, enemies, projectiles and small behaviours.
+  sl::register_type<Ambush::AMBHittable>();
+  sl::register_type<Ambush::AMBDestroyable>();
+  sl::register_type<Ambush::AMBEnemy>();
+  sl::register_type<Ambush::AMBAttackType>();
+  sl::register_type<Ambush::AMBEnemyPath>();
+  sl::register_type<Ambush::AMBFlier>();
+  sl::register_type<Ambush::AMBProjectile>();
+  sl::register_type<Ambush::AMBAreaOfEffect>();
+  sl::register_type<Ambush::AMBSlowMotion>();
+  sl::register_type<Ambush::AMBCameraShake>();
+  sl::register_type<Ambush::AMBLoadLevel>();
+  sl::register_type<Ambush::AMBAudioControl>();
+  sl::register_type<Ambush::AMBAnimateUI>();
+  sl::register_type<Ambush::AMBLookAt>();
+  sl::register_type<Ambush::AMBThrow>();
+  sl::register_type<Ambush::AMBPlaySound>();
+  sl::register_type<Ambush::AMBRemoveAfterTime>();
+  sl::register_type<Ambush::AMBSelectButton>();
+  sl::register_type<Ambush::AMBGlobalMusic>();
   // A game type whose engine base is not listed: register_engine_types() was not called first.
   if (auto missing = sl::TypeRegistry::get().missing_bases(); !missing.empty()) {
     for (auto& m : missing) sl::log::errorf("register_game_types: {}", m);

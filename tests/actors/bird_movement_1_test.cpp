@@ -4,6 +4,7 @@
 #include <string>
 
 #include "actors/actors_support.h"
+#include "actors/array_start_pos.h"
 #include "actors/bird_movement_1.h"
 #include "actors/enemy_effect_controller.h"
 #include "engine/core/log.h"
@@ -136,6 +137,16 @@ TEST(Bird, AttackSlowsTimeAndEndsWithThePlayerKilledAndTimeBackToOne) {
     EXPECT_EQ(sent(*s.w, "kill_the_player").size(), 1u);
     EXPECT_FLOAT_EQ(s.scale(), 1.0f);
   }
+}
+
+// A bird fast enough to pass both distances between two tests sends both calls in that test.
+TEST(Bird, AFastDiverSendsBothCallsInOneTest) {
+  Sky s([](sl::World& w) { w.find("Env")->get_component<array_start_pos>()->speed_of_chasing = 100; });
+  s.alarm();
+  ASSERT_TRUE(s.run_until([&] { return !s.bird()->attack_mode; }, 2));
+  auto calls = sent(*s.w, "start_the_effect");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].frame, calls[1].frame);
 }
 
 // The slow motion of a close-up never outlives it.

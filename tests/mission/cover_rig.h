@@ -53,6 +53,14 @@ struct CoverRig {
     step(60);
     if (auto* gui = w->find_with_tag("ingamegui")->get_component<InGameGUI>()) gui->can_fire = true;
   }
+  // Steps until the player has arrived at the waypoint; false when it never did.
+  bool step_until_at(const std::string& wp, int limit = 1000) {
+    for (int i = 0; i < limit; ++i) {
+      if (ctrl()->currentWaypoint.get() == waypoint(wp) && !ctrl()->playerMoving) return true;
+      step();
+    }
+    return false;
+  }
   // The hide button ("Fire3", the middle mouse button) pressed or released, over no UI.
   void hide_key(bool down) {
     sl::InputEvent e;

@@ -162,3 +162,22 @@ TEST(Cover, SettingOffFromCoverStepsOutFirstAndIsNeverPulledBack) {
   EXPECT_FALSE(r.hide_button()->active_self());
   EXPECT_TRUE(r.hide_clicks().empty());
 }
+
+TEST(Cover, TheNextWaypointsCoverIsTakenOnArrival) {
+  CoverRig r;
+  r.player()->autoHide = true;
+  sl::SceneObject& cover2 = r.w->create_object("Cover2", &r.waypoint("W2")->object());
+  cover2.transform().set_position({-2, 0, 11});
+  r.waypoint("W2")->hidingObject = &cover2;
+  r.start_mission();
+  AMBGameController* c = r.ctrl();
+  for (int i = 0; i < 2; ++i) r.soldier("W1", 0)->damage_is(500);
+  ASSERT_TRUE(r.step_until_at("W2"));
+  r.step(25);
+  EXPECT_LT(distance(r.player_at(), cover2.transform()), 1e-3f);
+  EXPECT_EQ(r.player()->hidingObject.get(), &cover2);
+  EXPECT_TRUE(r.hide_button()->active_self());
+  EXPECT_FLOAT_EQ(flip(r), -1);
+  EXPECT_EQ(r.hide_clicks(), std::vector<std::string>{"StopHiding"}) << "one action, none left from W1";
+  EXPECT_FALSE(c->playerMoving);
+}

@@ -33,8 +33,6 @@ const std::vector<std::string> k_game_folders = {"mission", "actors", "weapons",
 const std::map<std::string, std::string> k_unreceived = {
     {"explode", "vehicles, paratroopers and rockets are not built yet"},
     {"damage", "vehicles and paratroopers are not built yet"},
-    {"HitObject", "framework hittables (AMBHittable) are not built yet"},
-    {"SetHitter", "framework hittables (AMBHittable) are not built yet"},
     {"custom_start", "the tutorial manager is not built yet; the starter logs its absence"},
     {"update_rocket", "the rocket launcher is not built yet"},
     {"ShowIngameObjects", "the HUD's item-store return is not built yet"},
@@ -57,8 +55,6 @@ const std::map<std::string, std::string> k_unwritten = {
     {"rocket_count", "written by the item store's purchase through its key parameter, which this scan cannot follow"},
     {"autoshoot_count", "the mission item controller is not built yet"},
     {"shield_count", "the mission item controller is not built yet"},
-    {"MusicVolume", "the rail framework's audio control is not built yet"},
-    {"SoundVolume", "the rail framework's audio control is not built yet"},
     {"SavedPos", "the level scroller is not built yet"},
     {"dev_rel", "the release-date check is not built yet"},
 };

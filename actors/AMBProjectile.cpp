@@ -1,0 +1,125 @@
+#include "actors/AMBProjectile.h"
+
+#include "actors/AMBDestroyable.h"
+#include "actors/AMBHittable.h"
+#include "actors/names.h"
+#include "engine/core/reflect_codecs.h"
+#include "engine/physics/physics.h"
+#include "mission/AMBGameController.h"
+#include "mission/AMBPlayer.h"
+
+SL_REGISTER_AS(Ambush::AMBProjectile, AMBProjectile)
+
+namespace Ambush {
+
+sl::Ref<AMBPlayer> AMBProjectile::targetPlayer;
+sl::Ref<AMBGameController> AMBProjectile::gameController;
+
+namespace {
+
+// Distance from p to the segment a-b.
+float segment_distance(const sl::Vec3& a, const sl::Vec3& b, const sl::Vec3& p) {
+  const sl::Vec3 ab = b - a;
+  const float len2 = glm::dot(ab, ab);
+  const float t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+  return glm::length(a + ab * t - p);
+}
+
+}  // namespace
+
+void AMBProjectile::reflect(sl::TypeBuilder<AMBProjectile>& t) {
+  t.static_field("targetPlayer", &AMBProjectile::targetPlayer);
+  t.static_field("gameController", &AMBProjectile::gameController);
+  t.field("currentTarget", &AMBProjectile::currentTarget);
+  t.field("speedRange", &AMBProjectile::speedRange);
+  t.field("speed", &AMBProjectile::speed);
+  t.field("throwUpwards", &AMBProjectile::throwUpwards);
+  t.field("gravityModifier", &AMBProjectile::gravityModifier);
+  t.field("hitArea", &AMBProjectile::hitArea);
+  t.field("damage", &AMBProjectile::damage);
+  t.field("hurtEffect", &AMBProjectile::hurtEffect);
+  t.field("hitEffect", &AMBProjectile::hitEffect);
+  t.field("previousPosition", &AMBProjectile::previousPosition);
+  t.field("shotByPlayer", &AMBProjectile::shotByPlayer);
+  t.field("lifeTime", &AMBProjectile::lifeTime);
+}
+
+void AMBProjectile::find_player() {
+  if (!targetPlayer) targetPlayer = world().find_component<AMBPlayer>();
+  if (!gameController) gameController = world().find_component<AMBGameController>();
+}
+
+void AMBProjectile::start() {
+  previousPosition = transform().position();
+  find_player();
+  speed = random().range(speedRange.x, speedRange.y);
+}
+
+bool AMBProjectile::aimed_at_player() const { return currentTarget && currentTarget->get_component<AMBPlayer>(); }
+
+bool AMBProjectile::reached_player() const {
+  const AMBPlayer* player = currentTarget->get_component<AMBPlayer>();
+  const sl::Vec3 at = player->playerHead ? player->playerHead->transform().position() : currentTarget->transform().position();
+  return segment_distance(previousPosition, transform().position(), at) <= hitArea;
+}
+
+void AMBProjectile::strike_player() {
+  find_player();
+  AMBPlayer* first = currentTarget->get_component<AMBPlayer>();
+  sl::SceneObject* cover = first->hidingObject.get();
+  if (cover && cover->active_in_hierarchy()) {
+    if (auto* hittable = cover->get_component<AMBHittable>()) {
+      hittable->HitObject(*this);
+      if (hittable->type().is_a(AMBDestroyable::static_type())) static_cast<AMBDestroyable*>(hittable)->ChangeHealth(-damage);
+    }
+    return;
+  }
+  AMBPlayer* victim = first;
+  AMBPlayer* second = gameController ? gameController->player2Object.get() : nullptr;
+  if (second && second != first) victim = second->health >= first->health ? second : first;
+  if (victim->hurtTimeCount <= 0) victim->ChangeHealth(-damage);
+  if (gameController) gameController->HurtEffect(hurtEffect);
+}
+
+void AMBProjectile::end_with_effect() {
+  done_ = true;
+  if (hitEffect) instantiate(*hitEffect, transform().position(), transform().rotation());
+  destroy(object());
+}
+
+void AMBProjectile::update() {
+  if (done_) return;
+  const float dt = time().delta_time;
+  age_ += dt;
+  if (age_ >= lifeTime) {
+    done_ = true;
+    destroy(object());
+    return;
+  }
+
+  previousPosition = transform().position();
+  sl::Transform& t = transform();
+  t.set_position(t.position() + t.forward() * (speed * dt) + t.up() * (throwUpwards * dt));
+  if (auto* physics = world().service<sl::Physics>()) throwUpwards += physics->gravity().y * gravityModifier * dt;
+
+  if (aimed_at_player()) {
+    if (!reached_player()) return;
+    strike_player();
+    end_with_effect();
+    return;
+  }
+
+  auto* physics = world().service<sl::Physics>();
+  const sl::Vec3 step = t.position() - previousPosition;
+  const float length = glm::length(step);
+  if (!physics || length <= 0) return;
+  for (const sl::RaycastHit& hit : physics->raycast_all(previousPosition, step, length)) {
+    if (!hit.object || &hit.object->transform().root() == &t.root()) continue;  // its own shape
+    if (hit.object->get_component_in_parent<AMBHittable>())
+      world().send_message_upwards(*hit.object, msg::HitObject, sl::Variant(hit));
+    end_with_effect();
+    return;
+  }
+}
+
+}  // namespace Ambush

@@ -1,0 +1,177 @@
+// Framework enemies: the attack timer and order, the attack event, melee closing in, the waypoint
+// rule for hazards, and the count of the waypoint's enemies at death.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "actors/AMBAttackType.h"
+#include "actors/AMBEnemy_fixture.h"
+#include "actors/AMBFlier.h"
+#include "engine/anim/animator.h"
+#include "engine/core/assets.h"
+
+using Ambush::AMBAttackType;
+using Ambush::AMBEnemy;
+using framework_test::Field;
+
+namespace {
+
+// Records the damage of every bolt launched, in order, while stepping.
+struct BoltLog {
+  Field& f;
+  std::set<uint64_t> seen;
+  std::vector<int> damages;
+  void step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      f.step();
+      for (sl::SceneObject* o : f.w->all_objects()) {
+        if (o->name() != "Bolt(Clone)" || !seen.insert(o->serial()).second) continue;
+        if (auto* p = o->get_component<Ambush::AMBProjectile>()) damages.push_back(p->damage);
+      }
+    }
+  }
+};
+
+AMBAttackType* add_attack(Field& f, const std::string& name, int damage, bool ranged = true) {
+  sl::SceneObject& o = f.w->create_object(name, f.at("Gunner"));
+  auto* a = o.add_component<AMBAttackType>();
+  if (ranged) a->projectile = f.get<AMBAttackType>("Gunner/Bolt")->projectile;
+  a->attackDamage = damage;
+  return a;
+}
+
+}  // namespace
+
+TEST(AMBEnemy, AttacksComeInListOrderAndWrap) {
+  Field f;
+  AMBEnemy* e = f.gunner();
+  e->attackTypes.push_back(add_attack(f, "Second", 3));
+  e->attackTypes.push_back(add_attack(f, "Third", 4));
+  BoltLog log{f};
+  log.step(50 * 4 + 10);  // one attack a second
+  ASSERT_GE(log.damages.size(), 4u);
+  EXPECT_EQ(std::vector<int>(log.damages.begin(), log.damages.begin() + 4), (std::vector<int>{2, 3, 4, 2}));
+}
+
+TEST(AMBEnemy, NoAttackOnADeadPlayerAndNoneFromADeadEnemy) {
+  struct Case {
+    const char* name;
+    bool kill_player;
+  } cases[] = {{"dead player", true}, {"dead enemy", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Field f;
+    f.step();
+    if (c.kill_player) f.player()->isDead = true;
+    else f.gunner()->ChangeHealth(-100);
+    BoltLog log{f};
+    log.step(150);
+    f.gunner()->ExecuteAttack();  // a late animation event
+    log.step();
+    EXPECT_TRUE(log.damages.empty());
+  }
+}
+
+TEST(AMBEnemy, TheAttackEventOfAChildAnimatorLaunchesAtTheEventTime) {
+  Field f;
+  sl::SceneObject& body = f.w->create_object("Body", f.at("Gunner"));
+  auto* animator = body.add_component<sl::Animator>();
+  std::string error;
+  animator->controller = f.w->assets().load<sl::AnimatorController>("framework_gunner", error);
+  ASSERT_TRUE(animator->controller) << error;
+  BoltLog log{f};
+  ASSERT_TRUE(f.step_until([&] {
+    log.step();
+    return animator->current_state() == "Attack";
+  }, 100));
+  EXPECT_TRUE(log.damages.empty()) << "not before the event";
+  int frames = 0;
+  while (log.damages.empty() && frames < 100) {
+    log.step();
+    ++frames;
+  }
+  EXPECT_NEAR(frames, 25, 1) << "half a second in, as the clip's event says";
+  EXPECT_EQ(log.damages.size(), 1u);
+}
+
+TEST(AMBEnemy, MeleeClosesInHurtsOnceAndLetsTheFlierGo) {
+  Field f;
+  AMBEnemy* e = f.gunner();
+  AMBAttackType* claw = add_attack(f, "Claw", 3, false);
+  claw->attackRange = 1.5f;
+  claw->attackSpeed = 2;
+  e->attackTypes = {claw};
+  auto* flier = f.at("Gunner")->add_component<Ambush::AMBFlier>();
+  flier->moveDelayRange = {50, 50};
+  f.step(51);
+  EXPECT_TRUE(e->isAttacking);
+  EXPECT_GT(flier->moveDelayCount, 500) << "the drift is held while closing in";
+  ASSERT_TRUE(f.step_until([&] { return !e->isAttacking; }, 500));
+  EXPECT_LE(sl::distance(f.at("Gunner")->transform().position(), f.at("Player")->transform().position()), 1.5f);
+  EXPECT_EQ(f.player()->health, 7);
+  EXPECT_TRUE(f.at("Canvas/HurtEffect")->active_self());
+  EXPECT_FLOAT_EQ(flier->moveDelayCount, 1);
+}
+
+TEST(AMBEnemy, MeleeEndsQuietlyWhenThePlayerGoes) {
+  Field f;
+  AMBEnemy* e = f.gunner();
+  AMBAttackType* claw = add_attack(f, "Claw", 3, false);
+  claw->attackSpeed = 0.5f;
+  e->attackTypes = {claw};
+  f.step(55);
+  ASSERT_TRUE(e->isAttacking);
+  f.w->destroy(*f.at("Player"));
+  f.w->destroy(*f.at("Player2"));
+  f.step(3);
+  EXPECT_FALSE(e->isAttacking);
+  EXPECT_GT(e->attackDelayCount, 0);
+}
+
+TEST(AMBEnemy, AHazardAttacksOnlyWhileThePlayerStandsAtItsWaypoint) {
+  Field f;
+  AMBEnemy* e = f.gunner();
+  auto* ctrl = f.ctrl();
+  auto* w1 = f.get<Ambush::AMBWaypoint>("Env/W1");
+  e->waypoint = w1;
+  ctrl->currentWaypoint = f.get<Ambush::AMBWaypoint>("Env/W2");
+  BoltLog log{f};
+  log.step(250);
+  EXPECT_TRUE(log.damages.empty()) << "the player is at another waypoint";
+
+  ctrl->currentWaypoint = w1;
+  ctrl->playerMoving = true;
+  log.step(100);
+  EXPECT_TRUE(log.damages.empty()) << "arriving, not yet standing";
+
+  ctrl->playerMoving = false;
+  log.step(40);
+  EXPECT_TRUE(log.damages.empty()) << "a fresh delay after arrival";
+  log.step(20);
+  EXPECT_EQ(log.damages.size(), 1u);
+
+  ctrl->playerMoving = true;  // leaves
+  log.step(250);
+  EXPECT_EQ(log.damages.size(), 1u);
+}
+
+TEST(AMBEnemy, DeathCountsOnlyWhenTheWaypointListsIt) {
+  struct Case {
+    const char* name;
+    bool listed;
+    int left_after;
+  } cases[] = {{"listed on the current waypoint", true, 1}, {"a hazard off the list", false, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Field f;
+    f.step();
+    auto* w1 = f.get<Ambush::AMBWaypoint>("Env/W1");
+    f.ctrl()->currentWaypoint = w1;
+    f.ctrl()->enemiesLeft = 2;
+    if (c.listed) w1->enemies.push_back(f.at("Gunner"));
+    f.gunner()->ChangeHealth(-100);
+    EXPECT_EQ(f.ctrl()->enemiesLeft, c.left_after);
+    EXPECT_TRUE(w1->enemies.empty());
+  }
+}
