@@ -194,8 +194,8 @@ void AMBEnemy::ExecuteAttack() {
       if (playerTransform) shot->transform().look_at(aim_point());
     }
   } else {
+    // The player's own loss shows the flash, once per hurt time (see the header).
     if (playerObject && !playerObject->isDead && playerObject->hurtTimeCount <= 0) playerObject->ChangeHealth(-kind->attackDamage);
-    if (gameController) gameController->HurtEffect(kind->hurtEffect);
     if (auto* flier = get_component<AMBFlier>()) flier->moveDelayCount = 1;
   }
 

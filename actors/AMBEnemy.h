@@ -14,6 +14,11 @@
 // The attack event: with no animator, or no "ExecuteAttack" event in the state's clip, the
 // attack happens at once; with the animator on a child object (whose events reach that child
 // only), the enemy runs the attack itself at the event's time.
+//
+// A blow or a projectile that reaches the player hurts it only outside its hurt time, and the
+// flash is the one the player's loss shows: one flash and one hurt sound per hurt time, however
+// many attacks land (a second flash of the attack's own sprite would double the sound). The
+// attack's `hurtEffect` sprite is kept for designers but not shown.
 #include <vector>
 
 #include "actors/AMBDestroyable.h"

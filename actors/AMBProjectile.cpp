@@ -77,8 +77,8 @@ void AMBProjectile::strike_player() {
   AMBPlayer* victim = first;
   AMBPlayer* second = gameController ? gameController->player2Object.get() : nullptr;
   if (second && second != first) victim = second->health >= first->health ? second : first;
+  // The player's own loss shows the flash, once per hurt time (see the header).
   if (victim->hurtTimeCount <= 0) victim->ChangeHealth(-damage);
-  if (gameController) gameController->HurtEffect(hurtEffect);
 }
 
 void AMBProjectile::end_with_effect() {

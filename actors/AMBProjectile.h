@@ -9,7 +9,8 @@
 // Sound results where the plain rules would fail: the player test covers the whole of a frame's
 // step, so a fast projectile cannot jump past the player between two frames; every projectile
 // ends after `lifeTime` seconds without effect (one that misses would otherwise fly for ever);
-// a cover that is no longer active (destroyed) shields nobody.
+// a cover that is no longer active (destroyed) shields nobody. As with AMBEnemy's blows, the
+// flash is the one of the player's own loss, once per hurt time; `hurtEffect` is not shown.
 #include "engine/core/behaviour.h"
 #include "engine/core/reflect.h"
 #include "engine/ui/graphics.h"

@@ -73,7 +73,8 @@ void RifleShot::fire(AMBPlayer* player) {
         sl::SceneObject* shot = c_.instantiate(weapon->projectile->object(), from, sl::quat_identity());
         auto* projectile = shot ? shot->get_component<AMBProjectile>() : nullptr;
         if (projectile) {
-          projectile->damage = int(std::lround(weapon->damage));
+          const float damage = std::isfinite(weapon->damage) ? std::clamp(weapon->damage, -1e9f, 1e9f) : 0.0f;
+          projectile->damage = int(std::lround(damage));
           projectile->hitArea = weapon->hitRange;
         }
         resolve(*hit, player);

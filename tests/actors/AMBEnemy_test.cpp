@@ -73,26 +73,35 @@ TEST(AMBEnemy, NoAttackOnADeadPlayerAndNoneFromADeadEnemy) {
   }
 }
 
-TEST(AMBEnemy, TheAttackEventOfAChildAnimatorLaunchesAtTheEventTime) {
-  Field f;
-  sl::SceneObject& body = f.w->create_object("Body", f.at("Gunner"));
-  auto* animator = body.add_component<sl::Animator>();
-  std::string error;
-  animator->controller = f.w->assets().load<sl::AnimatorController>("framework_gunner", error);
-  ASSERT_TRUE(animator->controller) << error;
-  BoltLog log{f};
-  ASSERT_TRUE(f.step_until([&] {
-    log.step();
-    return animator->current_state() == "Attack";
-  }, 100));
-  EXPECT_TRUE(log.damages.empty()) << "not before the event";
-  int frames = 0;
-  while (log.damages.empty() && frames < 100) {
-    log.step();
-    ++frames;
+TEST(AMBEnemy, TheAttackAnimationsEventLaunchesAtTheEventTime) {
+  struct Case {
+    const char* name;
+    bool on_child;
+  } cases[] = {{"animator on the enemy: its event reaches it", false},
+               {"animator on a child: the enemy keeps the event's time", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Field f;
+    sl::SceneObject* holder = c.on_child ? &f.w->create_object("Body", f.at("Gunner")) : f.at("Gunner");
+    auto* animator = holder->add_component<sl::Animator>();
+    std::string error;
+    animator->controller = f.w->assets().load<sl::AnimatorController>("framework_gunner", error);
+    ASSERT_TRUE(animator->controller) << error;
+    BoltLog log{f};
+    ASSERT_TRUE(f.step_until([&] {
+      log.step();
+      return animator->current_state() == "Attack";
+    }, 100));
+    EXPECT_TRUE(log.damages.empty()) << "not before the event";
+    int frames = 0;
+    while (log.damages.empty() && frames < 100) {
+      log.step();
+      ++frames;
+    }
+    EXPECT_NEAR(frames, 25, 1) << "half a second in, as the clip's event says";
+    log.step(10);
+    EXPECT_EQ(log.damages.size(), 1u) << "once";
   }
-  EXPECT_NEAR(frames, 25, 1) << "half a second in, as the clip's event says";
-  EXPECT_EQ(log.damages.size(), 1u);
 }
 
 TEST(AMBEnemy, MeleeClosesInHurtsOnceAndLetsTheFlierGo) {

@@ -88,7 +88,7 @@ TEST(AMBProjectile, OfTwoPlayersTheHealthierIsHurt) {
   }
 }
 
-TEST(AMBProjectile, AFastBoltStillMeetsThePlayerAndAHurtPlayerWaitsOutTheHurtTime) {
+TEST(AMBProjectile, AFastBoltStillMeetsThePlayerAndASecondWithinTheHurtTimeNeitherHurtsNorFlashes) {
   Field f;
   f.begin();
   f.at("Gunner")->set_active(false);
@@ -99,10 +99,14 @@ TEST(AMBProjectile, AFastBoltStillMeetsThePlayerAndAHurtPlayerWaitsOutTheHurtTim
   f.step(30);
   EXPECT_EQ(f.player()->health, 6);
   EXPECT_GT(f.player()->hurtTimeCount, 0);
+  sl::SceneObject* flash = f.at("Canvas/HurtEffect");
+  EXPECT_TRUE(flash->active_self());
+  const sl::Quat turned = flash->transform().rotation();  // each flash turns it at random
   launch(f, {0, 1.6f, 5}, {0, 1.6f, 0}, f.at("Player"));
   f.step(10);
   EXPECT_EQ(f.player()->health, 6) << "within the hurt time";
-  EXPECT_TRUE(f.at("Canvas/HurtEffect")->active_self());
+  EXPECT_EQ(f.count("Bolt(Clone)"), 0);
+  EXPECT_EQ(flash->transform().rotation(), turned) << "one flash per hurt time";
 }
 
 TEST(AMBProjectile, EveryBoltEndsWithoutEffectAfterItsLifetime) {
