@@ -21,10 +21,9 @@ class enemy_effect_controller : public sl::Behaviour {
  public:
   static void reflect(sl::TypeBuilder<enemy_effect_controller>& t);
 
-  // The clock request of the close-up, and its scale. The clock has no kind of its own for it; the
-  // slow-down's is the one no time-scale user holds (the eased slow motion and the kill camera
-  // have theirs, and a shared kind would let one's end cut the other short).
-  static constexpr sl::ClockRequest k_clock = sl::ClockRequest::slow_down;
+  // The clock request of the close-up, and its scale: a kind of its own, so the end of another
+  // slow-down (the eased slow motion, the kill camera) never cuts it short.
+  static constexpr sl::ClockRequest k_clock = sl::ClockRequest::close_up;
   static constexpr float k_scale = 0.2f;
 
   sl::Ref<sl::SceneObject> fade_in_object;     // the full-screen image

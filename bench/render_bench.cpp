@@ -27,6 +27,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/gui_texture.h"
@@ -178,7 +179,9 @@ bool load_level5(benchmark::State& state, sl::World& w, bool zoom, bool scope_le
   GameManager::level_no = 5;
   for (auto& e : w.load_scene_now("1")) std::fprintf(stderr, "%s\n", e.c_str());
   w.step(1.0f / 60);
-  w.clock().release(sl::ClockRequest::start);
+  // The start tap, as a player gives it: the start panel's veil goes.
+  if (sl::SceneObject* starter = w.find("GameStarter")) w.send_message(*starter, "start_the_game");
+  else w.clock().release(sl::ClockRequest::start);
   for (int i = 0; i < 120; ++i) w.step(1.0f / 60);
   // What the level content would set: the sun casts soft shadows, and (zoomed) the scope
   // camera sees through the clear middle of the overlay, which hides the wide view.
@@ -221,7 +224,9 @@ void leave_out(sl::World& w, Part part) {
     case Part::ground: renderers_under("Ground", [](const sl::MeshRenderer&) { return true; }); break;
     case Part::houses: renderers_under("Scenery", house); break;
     case Part::props: renderers_under("Scenery", [&](const sl::MeshRenderer& r) { return !house(r); }); break;
-    case Part::soldiers: renderers_under("Enemies", [](const sl::MeshRenderer&) { return true; }); break;
+    case Part::soldiers:
+      for (sl::SkinnedMeshRenderer* r : w.find_components<sl::SkinnedMeshRenderer>()) r->set_enabled(false);
+      break;
     case Part::shadows:
       for (sl::Light* l : w.find_components<sl::Light>()) l->shadows = sl::LightShadows::none;
       break;

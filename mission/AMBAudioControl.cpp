@@ -29,6 +29,9 @@ void AMBAudioControl::reflect(sl::TypeBuilder<AMBAudioControl>& t) {
 }
 
 void AMBAudioControl::awake() {
+  // The music has its own switch: the sound switch (the listener's volume) leaves it alone.
+  if (sl::SceneObject* music = find_with_tag(k_music_tag))
+    if (auto* source = music->get_component<sl::AudioSource>()) source->ignore_listener_volume = true;
   if (sl::SettingsStore* store = settings()) {
     // A stored value out of range is taken to the nearest end; one that is no number is ignored.
     auto read = [&](std::string_view key, float current) {

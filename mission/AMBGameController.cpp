@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "actors/AMBEnemy.h"
 #include "actors/GameManager.h"
 #include "actors/array_start_pos.h"
 #include "actors/enemy_attacking_1.h"
@@ -589,7 +590,24 @@ sl::Routine AMBGameController::DespawnEnemy(sl::Ref<sl::SceneObject> deactivated
   co_await sl::wait(deactivateDelay);
   if (deactivatedObject) deactivatedObject->set_active(false);
 }
-// Later: `SpawnEnemy` (re)activates a framework enemy after a delay; nothing in the game starts it yet.
+sl::Routine AMBGameController::SpawnEnemy(sl::Ref<AMBEnemy> spawnedEnemy, float activateDelay) {
+  co_await sl::wait(activateDelay);
+  if (!spawnedEnemy) co_return;
+  AMBEnemy& enemy = *spawnedEnemy;
+  // A dead enemy is brought back into view too, or its revival would leave it hidden.
+  if (!enemy.isSpawned || enemy.isDead) enemy.object().set_active(true);
+  if (auto* animator = enemy.object().get_component_in_children<sl::Animator>(); animator && animator->controller)
+    animator->play("Spawn");
+  if (enemy.spawnEffect) instantiate(*enemy.spawnEffect, enemy.transform().position(), enemy.transform().rotation());
+  if (enemy.isDead) {
+    // Back to life: the kept death effect hidden, the flash colour restored, full health again.
+    enemy.isDead = false;
+    if (enemy.currentDeathEffect) enemy.currentDeathEffect->set_active(false);
+    if (enemy.flashObject) enemy.flashObject->material().set_color("_EmissionColor", enemy.defaultColor);
+    enemy.health = enemy.healthMax;
+    enemy.ChangeHealth(0);
+  }
+}
 
 // ---------------------------------------------------------------- enemy slow-down
 

@@ -19,6 +19,7 @@
 
 namespace Ambush {
 
+class AMBEnemy;
 class AMBPlayer;
 class AMBWaypoint;
 
@@ -135,6 +136,7 @@ class AMBGameController : public sl::Behaviour {
   void Unpause();
   void Restart();
   void MainMenu();
+  sl::Routine SpawnEnemy(sl::Ref<AMBEnemy> spawnedEnemy, float activateDelay);
   sl::Routine DespawnEnemy(sl::Ref<sl::SceneObject> deactivatedObject, float deactivateDelay);
   void SlowEnemiesDown();
   void RestoreEnemiesUp();

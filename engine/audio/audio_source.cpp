@@ -22,6 +22,7 @@ void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
   t.field("mute", &AudioSource::mute);
   t.field("play_on_awake", &AudioSource::play_on_awake);
   t.field("ignore_listener_pause", &AudioSource::ignore_listener_pause);
+  t.field("ignore_listener_volume", &AudioSource::ignore_listener_volume);
 }
 
 void AudioListener::reflect(TypeBuilder<AudioListener>& t) {

@@ -22,6 +22,7 @@ class AudioSource : public Component {
   bool mute = false;                   // voices keep running, silent
   bool play_on_awake = true;           // play() at every on_enable when a clip is set
   bool ignore_listener_pause = false;  // keeps playing while AudioListener::pause is set (menus)
+  bool ignore_listener_volume = false; // not scaled by AudioListener::volume (music with its own switch)
 
   // Starts the main clip from its beginning (restarting it if it plays). Ignored, with a
   // warning, while the component is disabled or its object inactive.

@@ -131,6 +131,7 @@ void AudioSystem::refresh(Voice& v) const {
   }
   float volume = std::isfinite(s->volume) ? std::clamp(s->volume, 0.0f, 1.0f) : 0.0f;
   float master = std::isfinite(AudioListener::volume) ? std::clamp(AudioListener::volume, 0.0f, 1.0f) : 0.0f;
+  if (s->ignore_listener_volume) master = 1;
   v.gain = s->mute ? 0.0f : volume * v.volume_scale * master;
   v.pitch = std::isfinite(s->pitch) ? std::clamp(s->pitch, 0.0f, 3.0f) : 0.0f;
   v.loop = !v.one_shot && s->loop;

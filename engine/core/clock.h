@@ -20,6 +20,7 @@ enum class ClockRequest : unsigned char {
   slow_motion,  // an eased slow motion
   slow_down,    // a consumable or button that slows the fight
   kill_camera,  // a cinematic follow shot
+  close_up,     // a creature's slowed close-up on the player
   count
 };
 

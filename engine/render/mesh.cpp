@@ -1,8 +1,11 @@
 #include "engine/render/mesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <fmt/format.h>
+#include <unordered_map>
 
 #include "engine/core/assets.h"
 #include "engine/core/world.h"
@@ -25,6 +28,79 @@ void Mesh::recalculate_bounds() {
     hi = glm::max(hi, p);
   }
   bounds = Bounds::from_min_max(lo, hi);
+}
+
+std::vector<int8_t> Mesh::closed_facing() const {
+  const size_t n = indices.size() / 3;
+  std::vector<int8_t> out(n, 0);
+  for (uint32_t i : indices)
+    if (i >= positions.size()) return out;
+  // Facets split their corners, so corners are matched by position (to a tenth of a millimetre,
+  // so a seam worked out twice still meets).
+  using Key = std::array<int64_t, 3>;
+  struct KeyHash {
+    size_t operator()(const Key& k) const noexcept {
+      return size_t((uint64_t(k[0]) * 0x9e3779b97f4a7c15ull) ^ (uint64_t(k[1]) * 0xc2b2ae3d27d4eb4full) ^ (uint64_t(k[2]) * 0x165667b19e3779f9ull));
+    }
+  };
+  std::unordered_map<Key, uint32_t, KeyHash> ids;
+  std::vector<uint32_t> corner(positions.size());
+  std::vector<Vec3> at;
+  for (size_t i = 0; i < positions.size(); ++i) {
+    const Vec3& p = positions[i];
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || glm::any(glm::greaterThan(glm::abs(p), Vec3(1e9f)))) return out;
+    const Key key{std::llround(double(p.x) * 1e4), std::llround(double(p.y) * 1e4), std::llround(double(p.z) * 1e4)};
+    auto [it, added] = ids.try_emplace(key, uint32_t(at.size()));
+    if (added) at.push_back(p);
+    corner[i] = it->second;
+  }
+  // Parts are the triangles joined through shared edges; a part is closed when each of its
+  // edges is met once in each direction.
+  std::vector<uint32_t> part(at.size());
+  for (uint32_t i = 0; i < part.size(); ++i) part[i] = i;
+  auto root = [&](uint32_t i) {
+    while (part[i] != i) i = part[i] = part[part[i]];
+    return i;
+  };
+  std::unordered_map<uint64_t, int> edges;
+  auto corners = [&](size_t t) {
+    return std::array<uint32_t, 3>{corner[indices[3 * t]], corner[indices[3 * t + 1]], corner[indices[3 * t + 2]]};
+  };
+  for (size_t t = 0; t < n; ++t) {
+    const auto c = corners(t);
+    if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;  // a sliver covers nothing
+    for (int e = 0; e < 3; ++e) {
+      const uint32_t a = c[size_t(e)], b = c[size_t((e + 1) % 3)];
+      ++edges[uint64_t(a) << 32 | b];
+      --edges[uint64_t(b) << 32 | a];
+      part[root(a)] = root(b);
+    }
+  }
+  struct Part {
+    bool open = false;
+    double volume = 0, spread = 0;  // signed volume; the sum of its pieces' sizes
+  };
+  std::unordered_map<uint32_t, Part> parts;
+  for (const auto& [edge, count] : edges)
+    if (count != 0) parts[root(uint32_t(edge >> 32))].open = true;
+  // Signed volume about one of the part's own corners (for a closed part the point does not
+  // matter; a near one keeps the sum well conditioned).
+  for (size_t t = 0; t < n; ++t) {
+    const uint32_t r = root(corners(t)[0]);
+    const Vec3& o = at[r];
+    const glm::dvec3 a(positions[indices[3 * t]] - o), b(positions[indices[3 * t + 1]] - o), c(positions[indices[3 * t + 2]] - o);
+    const double v = glm::dot(a, glm::cross(b, c)) / 6.0;
+    Part& pt = parts[r];
+    pt.volume += v;
+    pt.spread += std::abs(v);
+  }
+  for (size_t t = 0; t < n; ++t) {
+    const Part& pt = parts[root(corners(t)[0])];
+    // A flat part (a two-sided card) has no inside to tell its faces by.
+    if (pt.open || std::abs(pt.volume) <= 1e-3 * pt.spread) continue;
+    out[t] = pt.volume > 0 ? 1 : -1;
+  }
+  return out;
 }
 
 std::string Mesh::validate() const {

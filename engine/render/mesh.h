@@ -48,6 +48,11 @@ struct Mesh {
   void recalculate_bounds();
   // Empty when the mesh is sound, else what is wrong (index out of range, counts that differ).
   std::string validate() const;
+  // Which way each triangle faces when its part of the mesh (the triangles joined to it through
+  // shared edges, corners matched by position) closes a volume: +1 out of it by the winding
+  // rule above, -1 into it, 0 when the part is open or flat. A closed part seen from outside
+  // never shows its back faces, so a renderer may cull them. One entry a triangle.
+  std::vector<int8_t> closed_facing() const;
 
   // A built-in primitive, or null for an unknown name. Usual sizes: box 1x1x1, sphere radius
   // 0.5, capsule and cylinder 2 high with radius 0.5 along Y, plane 10x10 in XZ facing +Y,

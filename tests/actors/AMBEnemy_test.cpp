@@ -184,3 +184,30 @@ TEST(AMBEnemy, DeathCountsOnlyWhenTheWaypointListsIt) {
     EXPECT_TRUE(w1->enemies.empty());
   }
 }
+
+TEST(AMBEnemy, TheControllersSpawnRoutineBringsADeadEnemyBackAfterItsDelay) {
+  Field f;
+  f.begin();
+  AMBEnemy* gunner = f.gunner();
+  gunner->ChangeHealth(-100);
+  ASSERT_TRUE(gunner->isDead);
+  ASSERT_FALSE(gunner->object().active_self());
+  const float full = gunner->healthMax;
+  ASSERT_GT(full, 0);
+  sl::SceneObject* effect = gunner->currentDeathEffect.get();
+
+  f.ctrl()->start_routine(f.ctrl()->SpawnEnemy(gunner, 0.5f), "SpawnEnemy");
+  f.step(10);  // 0.2 s: still waiting
+  EXPECT_TRUE(gunner->isDead);
+  EXPECT_FALSE(gunner->object().active_self());
+  f.step(20);
+  EXPECT_FALSE(gunner->isDead);
+  EXPECT_TRUE(gunner->object().active_self());
+  EXPECT_FLOAT_EQ(gunner->health, full);
+  if (effect) {
+    EXPECT_FALSE(effect->active_self()) << "the kept death effect is hidden again";
+  }
+  // Alive again, it can die again.
+  gunner->ChangeHealth(-100);
+  EXPECT_TRUE(gunner->isDead);
+}

@@ -46,6 +46,8 @@ TEST(AMBAudioControl, StoredVolumesAreAppliedAndLabelledAtCreation) {
     EXPECT_EQ(m.label("SoundSwitch"), c.sound_label);
     EXPECT_FLOAT_EQ(m.music_source(), c.music_applied);
     EXPECT_FLOAT_EQ(sl::AudioListener::volume, c.sound_applied);
+    EXPECT_TRUE(m.w->find_path("Music")->get_component<sl::AudioSource>()->ignore_listener_volume)
+        << "the sound switch leaves the music alone";
   }
 }
 

@@ -80,7 +80,9 @@ float brightness(vec3 srgb) { return dot(clamp(srgb, 0.0, 1.0), vec3(0.299, 0.58
 #endif
 )";
 
-// World textures are sRGB textures, so every colour reaching the shaders is linear already.
+// World textures hold sRGB values and are filtered as they stand; the shaders turn the filtered
+// colour linear (a cubic within 0.4 % of the sRGB curve), which a software renderer does once a
+// pixel instead of once for each of the texels an sRGB texture would decode.
 // TEX_PER_VERTEX: the mesh's texture coordinates are the same at the three corners of every
 // triangle (the palette kit), so its texture is read once a vertex instead of once a pixel.
 // Fog is worked out a vertex too: it changes slowly across a triangle.
@@ -111,12 +113,16 @@ void main() {
   v_normal = mat3(model) * a_normal;
   v_uv = a_uv;
 #if TEX_PER_VERTEX
-  v_color = a_color * textureLod(u_tex, a_uv, 0.0);
+  vec4 tv = textureLod(u_tex, a_uv, 0.0);
+  tv.rgb = tv.rgb * (tv.rgb * (tv.rgb * 0.305306011 + 0.682171111) + 0.012522878);
+  v_color = a_color * tv;
 #else
   v_color = a_color;
 #endif
 #if SHADOW_TAPS > 0
-  v_shadow = u_light_view_proj * vec4(w.xyz + u_shadow_offset, 1.0);
+  // The sun's projection is orthographic (w stays 1): the map's coordinates are affine across a
+  // triangle, so they are worked out here rather than in every pixel.
+  v_shadow = vec4((u_light_view_proj * vec4(w.xyz + u_shadow_offset, 1.0)).xyz * 0.5 + 0.5, 1.0);
 #else
   v_shadow = vec4(0.0);
 #endif
@@ -170,7 +176,7 @@ vec3 to_srgb(vec3 c) {
 }
 #if SHADOW_TAPS > 0
 float lit_share() {
-  vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
+  vec3 p = v_shadow.xyz;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
 #if SHADOW_TAPS == 1
   float s = texture(u_shadow_map, p);
@@ -189,6 +195,7 @@ void main() {
   vec4 tex = vec4(1.0);
 #else
   vec4 tex = texture(u_tex, v_uv);
+  tex.rgb = tex.rgb * (tex.rgb * (tex.rgb * 0.305306011 + 0.682171111) + 0.012522878);
 #endif
 #if KIND == 2
   // Thermal view: warm bodies glow, the rest is cold blue (judged on the authored colours).
@@ -305,28 +312,40 @@ out vec4 o_color;
 void main() { o_color = vec4(1.0); }
 )";
 
-const char* k_sky_vs = R"(
+// One triangle over the whole screen, for the passes over the picture.
+const char* k_screen_vs = R"(
 out vec2 v_ndc;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
   v_ndc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+// The view ray is worked out at the corners: points on the near and the far plane move linearly
+// across the screen, so their difference interpolates exactly and a pixel only normalises it.
+const char* k_sky_dir_vs = R"(
+uniform mat4 u_inv_view_proj;
+out vec3 v_dir;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vec4 a = u_inv_view_proj * vec4(p, -1.0, 1.0);
+  vec4 b = u_inv_view_proj * vec4(p, 1.0, 1.0);
+  v_dir = b.xyz / b.w - a.xyz / a.w;
   gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn where the depth is still clear
 }
 )";
 
 const char* k_sky_fs = R"(
-in vec2 v_ndc;
+in vec3 v_dir;
 out vec4 o_color;
-uniform mat4 u_inv_view_proj;
 uniform vec3 u_top;
 uniform vec3 u_horizon;
 uniform vec3 u_bottom;
 void main() {
-  vec4 a = u_inv_view_proj * vec4(v_ndc, -1.0, 1.0);
-  vec4 b = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-  float up = dir.y;
-  vec3 c = up > 0.0 ? mix(u_horizon, u_top, pow(up, 0.6)) : mix(u_horizon, u_bottom, pow(-up, 0.4));
+  float up = v_dir.y * inversesqrt(dot(v_dir, v_dir));
+  // One power for both halves (a software renderer would work out both).
+  vec3 c = mix(u_horizon, up > 0.0 ? u_top : u_bottom, pow(abs(up), up > 0.0 ? 0.6 : 0.4));
 #if THERMAL
   c = thermal(brightness(c));
 #endif
@@ -488,6 +507,9 @@ struct GlRenderer::Impl {
     GLsizei count = 0;
     bool skinned = false;
     bool flat_uv = false;  // every triangle has one texture coordinate at its three corners
+    // The index buffer holds the triangles of closed parts facing out first, then those facing
+    // in, then the rest (Mesh::closed_facing): index counts of the three runs.
+    GLsizei runs[3] = {0, 0, 0};
   };
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   std::unordered_map<std::string, GLuint> textures;
@@ -868,8 +890,25 @@ struct GlRenderer::Impl {
     }
     glGenBuffers(1, &g.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh->indices.size() * 4), mesh->indices.data(), GL_STATIC_DRAW);
-    g.count = GLsizei(mesh->indices.size());
+    // A run too short to be worth its own draw joins the unculled rest.
+    const std::vector<int8_t> facing = mesh->closed_facing();
+    size_t in_run[3] = {0, 0, 0};
+    auto run_of = [](int8_t f) { return f > 0 ? 0 : f < 0 ? 1 : 2; };
+    for (int8_t f : facing) ++in_run[run_of(f)];
+    constexpr size_t k_min_run = 64;  // triangles
+    bool fold[3] = {in_run[0] < k_min_run, in_run[1] < k_min_run, false};
+    std::vector<uint32_t> sorted;
+    sorted.reserve(mesh->indices.size());
+    for (int r = 0; r < 3; ++r) {
+      const size_t start = sorted.size();
+      for (size_t t = 0; t < facing.size(); ++t) {
+        const int run = fold[run_of(facing[t])] ? 2 : run_of(facing[t]);
+        if (run == r) sorted.insert(sorted.end(), mesh->indices.begin() + long(3 * t), mesh->indices.begin() + long(3 * t + 3));
+      }
+      g.runs[r] = GLsizei(sorted.size() - start);
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sorted.size() * 4), sorted.data(), GL_STATIC_DRAW);
+    g.count = GLsizei(sorted.size());
     // Per-instance model matrices come from the shared instance buffer.
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
     for (int c = 0; c < 4; ++c) {
@@ -881,12 +920,12 @@ struct GlRenderer::Impl {
     return g;
   }
 
-  GLuint upload_rgba(int w, int h, const void* pixels, bool linear, bool srgb = false) {
+  GLuint upload_rgba(int w, int h, const void* pixels, bool linear) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -916,13 +955,14 @@ struct GlRenderer::Impl {
           std::memcpy(&flipped[size_t(y) * size_t(rgba->w) * 4], static_cast<uint8_t*>(rgba->pixels) + size_t(rgba->h - 1 - y) * size_t(rgba->pitch),
                       size_t(rgba->w) * 4);
         const bool world = key.rfind("tex:", 0) == 0;
-        // World textures are read as linear colours by the sampler (the UI draws sRGB as it stands).
-        t = upload_rgba(rgba->w, rgba->h, flipped.data(), true, world);
+        t = upload_rgba(rgba->w, rgba->h, flipped.data(), true);
         if (world) {
           // World textures are seen from 1 to 300 m: mipmaps keep distant ground from shimmering
           // (and are cheaper to sample there).
           glGenerateMipmap(GL_TEXTURE_2D);
-          glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+          // One mip level a pixel: blending two levels doubles the texels read for a change
+          // the fog hides at the distances where it shows.
+          glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         }
         SDL_FreeSurface(rgba);
       }
@@ -933,7 +973,7 @@ struct GlRenderer::Impl {
     return t;
   }
 
-  // A world texture (sRGB, mipmapped), or with `ui` the same picture as the UI draws it.
+  // A world texture (mipmapped), or with `ui` the same picture as the UI draws it.
   GLuint named_texture(const std::string& name, bool ui = false) {
     if (name.empty()) return white;
     return texture_file((ui ? "ui:" : "tex:") + name, content / "textures" / (name + ".png"));
@@ -1033,8 +1073,28 @@ struct GlRenderer::Impl {
     float u0 = draw.width != 0 ? (shown.x - draw.x) / draw.width : 0, u1 = draw.width != 0 ? (shown.x + shown.width - draw.x) / draw.width : 1;
     float v0 = draw.height != 0 ? (shown.y - draw.y) / draw.height : 0, v1 = draw.height != 0 ? (shown.y + shown.height - draw.y) / draw.height : 1;
     Vec3 c[4] = {at(shown.x, shown.y), at(shown.x, shown.y + shown.height), at(shown.x + shown.width, shown.y + shown.height), at(shown.x + shown.width, shown.y)};
+    // A plain opaque upright rectangle (a panel, a button, the scope's black) is a scissored
+    // clear: the same pixels, without a texture read and a blend for each.
+    if (!img.sprite && col.a >= 1.0f && c[0].x == c[1].x && c[2].x == c[3].x && c[0].y == c[3].y && c[1].y == c[2].y) {
+      clear_rect(proj, glm::min(Vec2(c[0]), Vec2(c[2])), glm::max(Vec2(c[0]), Vec2(c[2])), col);
+      return;
+    }
     Vec2 uv[4] = {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}};
     quad(proj, tex, 0, c, uv, col);
+  }
+
+  // Fills the pixels whose centres lie in [lo, hi) as a quad would, after the quads so far.
+  int ui_width = 0, ui_height = 0;
+  void clear_rect(const Mat4& proj, Vec2 lo, Vec2 hi, const Color& col) {
+    const GLint x0 = std::clamp(GLint(std::ceil(lo.x - 0.5f)), 0, ui_width), x1 = std::clamp(GLint(std::ceil(hi.x - 0.5f)), 0, ui_width);
+    const GLint y0 = std::clamp(GLint(std::ceil(lo.y - 0.5f)), 0, ui_height), y1 = std::clamp(GLint(std::ceil(hi.y - 0.5f)), 0, ui_height);
+    if (x1 <= x0 || y1 <= y0) return;
+    flush_quads(proj);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glClearColor(col.r, col.g, col.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
   }
 
   void draw_text(const Mat4& proj, Text& text, float scale) {
@@ -1114,7 +1174,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(bool gles, const std::string& con
     if (!m.shadow_progs[depth.key()]) return nullptr;
   }
   m.mesh_prog = m.mesh_program(MeshVariant{});
-  m.fxaa_prog = link(header, k_sky_vs, k_fxaa_fs, error);
+  m.fxaa_prog = link(header, k_screen_vs, k_fxaa_fs, error);
   if (!m.fxaa_prog) return nullptr;
   glVertexAttrib4f(7, 1, 1, 1, 1);
   glVertexAttrib4f(8, 0, 0, 0, 0);
@@ -1126,7 +1186,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(bool gles, const std::string& con
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   for (int heat : {0, 1}) {
     const std::string defines = header + fmt::format("#define THERMAL {}\n", heat);
-    (heat ? m.heat_sky_prog : m.sky_prog) = link(defines, k_sky_vs, (std::string(k_thermal_glsl) + k_sky_fs).c_str(), error);
+    (heat ? m.heat_sky_prog : m.sky_prog) = link(defines, k_sky_dir_vs, (std::string(k_thermal_glsl) + k_sky_fs).c_str(), error);
     (heat ? m.heat_quad_prog : m.quad_prog) = link(defines, k_quad_vs, (std::string(k_thermal_glsl) + k_quad_fs).c_str(), error);
     if (!m.sky_prog || !m.quad_prog || (heat && (!m.heat_sky_prog || !m.heat_quad_prog))) return nullptr;
   }
@@ -1639,15 +1699,47 @@ void GlRenderer::render(World& world, int width, int height) {
       glUniform1f(m.uniform(p, "u_cutoff"), mat.get_float("_Cutoff", 0.5f));
       glBindTexture(GL_TEXTURE_2D, m.named_texture(mat.texture()));
     };
-    auto draw_mesh = [&](Impl::GpuMesh& g, const Mat4* models, size_t n) {
+    // Closed solids drop their back faces before they are set up and filled: the faces a
+    // viewer outside can never see are about half of every building, prop and soldier.
+    // Culled: 1 the back faces, -1 the front faces (a closed part wound inside out, or one
+    // mirrored by its placement), 0 none.
+    int culling = 0;
+    auto set_culling = [&](int want) {
+      if (want == culling) return;
+      if (want == 0) glDisable(GL_CULL_FACE);
+      else {
+        if (culling == 0) glEnable(GL_CULL_FACE);
+        // Fronts wind clockwise (mesh.h) and GL counts counter-clockwise as front: GL's front
+        // faces are the back faces here.
+        glCullFace(want > 0 ? GL_FRONT : GL_BACK);
+      }
+      culling = want;
+    };
+    // `solid`: drawn opaque, so its closed parts may lose their hidden faces (unless the
+    // instances disagree on being mirrored).
+    auto draw_mesh = [&](Impl::GpuMesh& g, const Mat4* models, size_t n, bool solid) {
       glBindBuffer(GL_ARRAY_BUFFER, m.instance_vbo);
       glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(Mat4)), models, GL_STREAM_DRAW);
       glBindVertexArray(g.vao);
-      glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, GLsizei(n));
-      ++stats_.draw_calls;
-      stats_.triangles += int(g.count / 3) * int(n);
+      int mirror = 0;
+      if (solid && n > 0 && g.runs[2] < g.count) {
+        mirror = glm::determinant(glm::mat3(models[0])) < 0 ? -1 : 1;
+        for (size_t i = 1; i < n && mirror != 0; ++i)
+          if ((glm::determinant(glm::mat3(models[i])) < 0 ? -1 : 1) != mirror) mirror = 0;
+      }
+      GLsizei first = 0;
+      for (int r = 0; r < 3; ++r) {
+        // Unculled, the whole mesh goes in one draw.
+        const GLsizei count = mirror == 0 ? (r == 0 ? g.count : 0) : g.runs[r];
+        if (count == 0) continue;
+        set_culling(mirror == 0 || r == 2 ? 0 : r == 0 ? mirror : -mirror);
+        glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(uintptr_t(first) * 4), GLsizei(n));
+        first += count;
+        ++stats_.draw_calls;
+        stats_.triangles += int(count / 3) * int(n);
+      }
     };
-    auto draw_batch = [&](const Batch& b) {
+    auto draw_batch = [&](const Batch& b, bool solid) {
       Impl::GpuMesh& g = m.gpu_mesh(*b.mesh);
       bool skinned = b.skinned && g.skinned && static_cast<SkinnedMeshRenderer*>(const_cast<MeshRenderer*>(b.renderer))->joint_matrices(m.joint_scratch);
       set_material(*b.material, b.renderer->receive_shadows, skinned, g.flat_uv);
@@ -1656,7 +1748,7 @@ void GlRenderer::render(World& world, int width, int height) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(m.joint_scratch.size() * 4), 1, GL_RGBA, GL_FLOAT, m.joint_scratch.data());
         glActiveTexture(GL_TEXTURE0);
       }
-      draw_mesh(g, b.models.data(), b.models.size());
+      draw_mesh(g, b.models.data(), b.models.size(), solid);
     };
     glDisable(GL_BLEND);
     static const Mat4 k_identity(1.0f);
@@ -1675,14 +1767,15 @@ void GlRenderer::render(World& world, int width, int height) {
               [](const Impl::Solid& a, const Impl::Solid& b) { return a.key != b.key ? a.key < b.key : a.is_static != b.is_static ? a.is_static : a.index < b.index; });
     for (const Impl::Solid& d : m.solid_order) {
       if (!d.is_static) {
-        draw_batch(m.opaque[d.index]);
+        draw_batch(m.opaque[d.index], true);
         continue;
       }
       const auto& sb = m.statics[d.index];
       Impl::GpuMesh& g = m.gpu_mesh(d.far ? sb.far : sb.mesh);
       set_material(*sb.material, sb.renderer->receive_shadows, false, g.flat_uv);
-      draw_mesh(g, &k_identity, 1);
+      draw_mesh(g, &k_identity, 1, true);
     }
+    set_culling(0);
     if (cam->clear_flags == ClearFlags::skybox) {
       // At the far plane behind the depth test: pixels the world covers are never shaded.
       glDepthMask(GL_FALSE);
@@ -1708,7 +1801,7 @@ void GlRenderer::render(World& world, int width, int height) {
         const bool add = m.transparent[i].material->shader().kind == ShaderKind::additive;
         if (add) glBlendFunc(GL_ONE, GL_ONE);
         else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        draw_batch(m.transparent[i]);
+        draw_batch(m.transparent[i], false);
       }
       glDepthMask(GL_TRUE);
     }
@@ -1798,6 +1891,8 @@ void GlRenderer::render(World& world, int width, int height) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   Mat4 ortho = glm::ortho(0.0f, float(width), 0.0f, float(height), -1.0f, 1.0f);
+  m.ui_width = width;
+  m.ui_height = height;
   for (GUITexture* g : m.gui_textures) {
     if (!g->enabled()) continue;
     m.screen_quad(ortho, m.named_texture(g->texture, true), g->get_screen_rect(), g->color);

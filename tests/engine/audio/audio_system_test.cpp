@@ -40,6 +40,7 @@ TEST(AudioSource, RecordedGainAndPitchFollowSourceAndListener) {
     float volume, pitch, listener;
     bool mute;
     float gain, effective_pitch;
+    bool own_volume = false;  // ignore_listener_volume
   };
   const Case cases[] = {
       {"defaults", 1, 1, 1, false, 1, 1},
@@ -51,6 +52,7 @@ TEST(AudioSource, RecordedGainAndPitchFollowSourceAndListener) {
       {"listener above 1 clamps", 0.5f, 1, 3, false, 0.5f, 1},
       {"pitch clamps to 3", 1, 5, 1, false, 1, 3},
       {"negative pitch holds still", 1, -1, 1, false, 1, 0},
+      {"a source with its own volume ignores the listener's", 0.5f, 1, 0, false, 0.5f, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -59,6 +61,7 @@ TEST(AudioSource, RecordedGainAndPitchFollowSourceAndListener) {
     s.gun->volume = c.volume;
     s.gun->pitch = c.pitch;
     s.gun->mute = c.mute;
+    s.gun->ignore_listener_volume = c.own_volume;
     s.w.step();
     s.gun->play();
     s.w.step();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "support/test_world.h"
@@ -154,4 +156,67 @@ TEST(MeshAssets, GltfSkinKeepsItsBonesWeightsAndColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// `src` placed by `shift` and, with `inside_out`, wound the other way, appended to `out`.
+void add_part(Mesh& out, const Mesh& src, Vec3 shift, bool inside_out = false) {
+  const uint32_t base = uint32_t(out.positions.size());
+  for (const Vec3& p : src.positions) out.positions.push_back(p + shift);
+  for (size_t t = 0; t + 2 < src.indices.size(); t += 3) {
+    out.indices.push_back(base + src.indices[t]);
+    out.indices.push_back(base + src.indices[t + (inside_out ? 2 : 1)]);
+    out.indices.push_back(base + src.indices[t + (inside_out ? 1 : 2)]);
+  }
+}
+
+}  // namespace
+
+// Each part of a mesh tells its facing by itself: a renderer culls the hidden faces of closed
+// parts only, and the wrong way round it would show their insides.
+TEST(MeshClosedFacing, ClosedPartsFaceOutOrInOpenAndFlatOnesNeither) {
+  const auto box = Mesh::primitive("box"), sphere = Mesh::primitive("sphere"), plane = Mesh::primitive("plane");
+  auto facings = [](const Mesh& m) {
+    std::set<int> seen;
+    for (int8_t f : m.closed_facing()) seen.insert(f);
+    return seen;
+  };
+  // Built-in solids: their facet corners are split, and the sphere's seam is worked out twice.
+  for (const char* name : {"box", "sphere", "cylinder", "capsule"}) EXPECT_EQ(facings(*Mesh::primitive(name)), std::set<int>{1}) << name;
+  EXPECT_EQ(facings(*plane), std::set<int>{0});
+
+  Mesh inverted;
+  add_part(inverted, *box, Vec3(0), true);
+  EXPECT_EQ(facings(inverted), std::set<int>{-1});
+
+  Mesh holed = *box;
+  holed.indices.resize(holed.indices.size() - 3);  // one triangle short of closed
+  EXPECT_EQ(facings(holed), std::set<int>{0});
+
+  // A two-sided card closes no volume.
+  Mesh card;
+  add_part(card, *Mesh::primitive("quad"), Vec3(0));
+  add_part(card, *Mesh::primitive("quad"), Vec3(0), true);
+  EXPECT_EQ(facings(card), std::set<int>{0});
+
+  // A merge far from the origin: a box, an inside-out sphere and a plane keep their own answers.
+  Mesh merged;
+  const Vec3 far(800, 3, -650);
+  add_part(merged, *box, far);
+  add_part(merged, *sphere, far + Vec3(3, 0, 0), true);
+  add_part(merged, *plane, far + Vec3(0, -2, 0));
+  const auto f = merged.closed_facing();
+  ASSERT_EQ(f.size(), merged.triangle_count());
+  const size_t nb = box->triangle_count(), ns = sphere->triangle_count();
+  for (size_t t = 0; t < f.size(); ++t) {
+    const int want = t < nb ? 1 : t < nb + ns ? -1 : 0;
+    ASSERT_EQ(f[t], want) << "triangle " << t;
+  }
+
+  // Indices out of range leave every triangle unculled.
+  Mesh broken = *box;
+  broken.indices[0] = 9999;
+  EXPECT_EQ(facings(broken), std::set<int>{0});
+}
+
 }  // namespace sl::test

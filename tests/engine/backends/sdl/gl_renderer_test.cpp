@@ -6,6 +6,7 @@
 #include "engine/anim/animation.h"
 #include "engine/render/camera.h"
 #include "engine/render/skinned_mesh_renderer.h"
+#include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/thermal_vision.h"
@@ -422,6 +423,27 @@ TEST_F(GlRendererTest, HeatViewShowsTheSceneColdAndHeatHotInsideTheLensOnly) {
   auto sky = at(70, 130);
   EXPECT_NEAR(sky[0], 0x80, 3);
   EXPECT_NEAR(sky[2], 0xa0, 3);
+}
+
+
+// Closed meshes lose their hidden faces, whichever way they are wound or placed: seen from the
+// sun's side, each shows its lit near face, never its unlit far one from inside.
+TEST_F(GlRendererTest, ClosedMeshesShowTheirNearFacesWoundAndPlacedAnyWay) {
+  TestWorld w;
+  // Spheres: enough triangles that their closed faces are drawn culled.
+  auto inside_out = std::make_shared<Mesh>(*Mesh::primitive("sphere"));
+  for (size_t t = 0; t + 2 < inside_out->indices.size(); t += 3) std::swap(inside_out->indices[t + 1], inside_out->indices[t + 2]);
+  ASSERT_EQ(inside_out->closed_facing().front(), -1);
+  w->assets().add<Mesh>("sphere_inside_out", inside_out);
+  for (RenderQuality q : {RenderQuality::low, RenderQuality::medium}) {
+    renderer_->set_quality(q);
+    draw(w, "gl_cull");
+    for (const char* name : {"Plain", "InsideOut", "Mirrored", "PairUp", "PairDown", "StaticInsideOut", "StaticMirrored"}) {
+      // The middle of the face toward the camera (and the sun behind it).
+      const Vec3 near_face = w->find(name)->transform().position() - Vec3(0, 0, 0.45f);
+      EXPECT_GT(at_world(w, near_face)[0], 150) << name << " at " << render_quality_name(q);
+    }
+  }
 }
 
 }  // namespace
