@@ -672,7 +672,8 @@ def check_level(level, rail, escape, objs):
         dx, dy, dz = p[0] - w["x"], p[1] - EYE, p[2] - w["z"]
         yaw = math.degrees(math.atan2(dx, dz)) - w["yaw"]
         pitch = math.degrees(math.atan2(dy, math.hypot(dx, dz)))
-        if abs(yaw) > VIEW_YAW or abs(pitch) > VIEW_PITCH:
+        # A launcher stands off to the side on purpose: only its line must stay open.
+        if (abs(yaw) > VIEW_YAW or abs(pitch) > VIEW_PITCH) and not what.startswith("attacker"):
             problems.append(f"level {level} {w['name']}: {what} outside the view (yaw {yaw:.1f}, pitch {pitch:.1f})")
         for name, lo, hi in boxes:
             if seg_box_hit(eye, p, lo, hi):

@@ -69,36 +69,45 @@ NIGHT = 9
 # ---------------------------------------------------------------- what lives beside the soldiers
 # Each feature is written only once its behaviour is in the game (a scene naming an unknown type
 # does not load); the list grows as they land.
-FEATURES = {"night", "civilians", "hidemesh"}
+FEATURES = {"night", "civilians", "hidemesh", "barrels", "destructibles", "cover", "attackers", "birds"}
 
 # Where each level puts its civilians, cover, framework attackers and birds. Civilians:
 # {waypoint: [(x, z, to_x, to_z)]}, placed on the waypoint the player fights from and walking
 # across its line of fire. Cover: the waypoints with a cover spot beside the player
 # ("hit": a cover that only shows its hits, "destroy": one that can be shot to pieces).
-# Attackers: [(waypoint, x, z)], a launcher that fires at the player while the player stands on
-# that waypoint. Barrels: the waypoints with a barrel beside their soldiers. Birds: how many.
+# Attackers: [(waypoint, side)], a launcher that fires at the player while the player stands on
+# that waypoint; it stands well off to that side (-1 left, 1 right), a little ahead, so a rocket
+# still on its way when the player moves on along the rail flies past behind. Barrels: the waypoints with a barrel beside their soldiers. Birds: how many.
 WORLD = {
     # Level 1 stays as it is: the first mission teaches aiming alone.
-    2: {"cover": {"WP2": "hit", "WP4": "destroy"}, "attackers": [("WP2", 7, 50), ("WP4", -6, 88)], "barrels": ["WP3"]},
+    2: {"cover": {"WP2": "hit", "WP4": "destroy"}, "attackers": [("WP2", 1), ("WP4", -1)], "barrels": ["WP3"]},
     3: {"civilians": {"WP5": [(-16, 60, 15, 63)]}, "cover": {"WP1": "hit", "WP5": "hit"},
-        "attackers": [("WP1", -4, 36), ("WP5", 6, 84)], "barrels": ["WP1", "WP6"]},
-    4: {"cover": {"WP1": "destroy", "WP5": "hit"}, "attackers": [("WP1", 4, 38), ("WP5", -2, 108)], "barrels": ["WP4"], "birds": 2},
+        "attackers": [("WP1", -1), ("WP5", 1)], "barrels": ["WP1", "WP6"]},
+    4: {"cover": {"WP1": "destroy", "WP5": "hit"}, "attackers": [("WP1", 1), ("WP5", -1)], "barrels": ["WP2"], "birds": 2},
     5: {"civilians": {"WP4": [(-15, 62, 16, 64)], "WP6": [(15, 94, -14, 96)]}, "cover": {"WP1": "hit", "WP4": "hit"},
         # The first launcher fires seldom: a soldier sent running from there reaches the gate
-        # (about 40 s) before its rockets finish a player who does nothing else.
-        "attackers": [("WP1", -5, 38, (14, 16)), ("WP4", 9, 86)], "barrels": ["WP2", "WP5"]},
+        # (about 43 s) long before its third rocket (about 95 s) finishes a player who does
+        # nothing else, so the escape stays this level's own way to lose.
+        "attackers": [("WP1", -1, (30, 32)), ("WP4", 1)], "barrels": ["WP1", "WP5"]},
     8: {"civilians": {"WP2": [(-15, 32, 15, 34)], "WP5": [(14, 84, -14, 86)]}, "cover": {"WP1": "hit", "WP4": "destroy"},
-        "attackers": [("WP1", -3, 36), ("WP4", 7, 90)], "barrels": ["WP2", "WP4"], "birds": 2},
+        "attackers": [("WP1", -1), ("WP4", 1)], "barrels": ["WP2", "WP4"], "birds": 2},
     9: {"civilians": {"WP3": [(-15, 48, 15, 50)]}, "cover": {"WP1": "hit", "WP3": "hit", "WP5": "destroy"},
-        "attackers": [("WP1", 2, 37), ("WP3", -4, 70), ("WP5", 5, 104)], "barrels": ["WP2", "WP5"]},
+        "attackers": [("WP1", 1), ("WP3", -1), ("WP5", 1)], "barrels": ["WP3", "WP5"]},
     10: {"civilians": {"WP2": [(-16, 34, 14, 36)], "WP5": [(15, 78, -14, 80)], "WP7": [(-14, 110, 15, 112)]},
          "cover": {"WP1": "hit", "WP4": "destroy", "WP6": "hit"},
-         "attackers": [("WP1", 5, 38), ("WP4", -6, 86), ("WP6", 6, 118)], "barrels": ["WP1", "WP5", "WP7"], "birds": 3},
+         "attackers": [("WP1", 1), ("WP4", -1), ("WP6", 1)], "barrels": ["WP1", "WP5", "WP7"], "birds": 3},
 }
 
 COVER_SIDE = 1.0     # metres to the right of the waypoint where the player ducks
 COVER_DROP = 0.95    # how far the player's eyes drop in cover (the eye comes to about 0.75 m)
+ATTACKER_SIDE = 18   # metres off the rail a launcher stands
+ATTACKER_AHEAD = 8   # and ahead of its waypoint
 BARREL_REACH = 15    # a barrel kills soldiers nearer than this and wounds them out to 25
+
+
+def attacker_spot(w, side):
+    x, z = _rot(w["yaw"], side * ATTACKER_SIDE, ATTACKER_AHEAD)
+    return round(w["x"] + x, 2), round(w["z"] + z, 2)
 
 
 def pick_barrel(w):
@@ -138,8 +147,9 @@ def extra_sight_lines(level, rail, eye_height, head):
     for name, (bx, bz) in barrels_of(level, rail):
         w = by_name[name]
         out.append((w, (w["x"], eye_height, w["z"]), (bx, 0.55, bz), f"barrel of {name}"))
-    for name, ax, az, *_ in WORLD.get(level, {}).get("attackers", []):
+    for name, side, *_ in WORLD.get(level, {}).get("attackers", []):
         w = by_name[name]
+        ax, az = attacker_spot(w, side)
         out.append((w, (w["x"], eye_height, w["z"]), (ax, 2.2, az), f"attacker of {name}"))
     return out
 
@@ -188,6 +198,7 @@ def dress(env, level, rail, mc):
             fields(wps[name])["civilians"] = slots
         kids.append({"name": "Civilians", "children": group})
 
+    bars = []  # (waypoint, bar) the screen bars of the destructibles
     if "barrels" in FEATURES:
         group = []
         for n, (name, (bx, bz)) in enumerate(barrels_of(level, rail), 1):
@@ -201,28 +212,49 @@ def dress(env, level, rail, mc):
                 "min_explode_distance": BARREL_REACH, "max_explode_distance": 25}})
             group.append(barrel)
             if "destructibles" in FEATURES:
-                # A crate the barrel's fire reaches: it burns down (its bar shows how far).
+                # A crate the barrel's fire reaches: it burns (its bar shows how far).
                 yaw = math.degrees(math.atan2(w["x"] - bx, w["z"] - bz))
                 cx, cz = _rot(yaw, 1.7, 0)
-                group.append(destructible_crate(mc, f"Crate{n}", (round(bx + cx, 2), 0, round(bz + cz, 2)), yaw))
+                bars.append((name, health_bar(f"Crate{n}", (640, 640), "CRATE")))
+                group.append(destructible_crate(mc, f"Crate{n}", (round(bx + cx, 2), 0, round(bz + cz, 2)), yaw, f"Bars/Crate{n}"))
         if group:
             kids.append({"name": "Barrels", "children": group})
 
     if "cover" in FEATURES and world.get("cover"):
+        # A cover spot must not stand in a barrel's line (the bot shoots along it).
+        for bname, (bx, bz) in barrels_of(level, rail):
+            bw = by_name[bname]
+            for name in world["cover"]:
+                w = by_name[name]
+                ox, oz = _rot(w["yaw"], COVER_SIDE, 0.55)
+                if name != bname and mc.seg_dist((w["x"] + ox, w["z"] + oz), (bw["x"], bw["z"]), (bx, bz)) < 2.0:
+                    raise SystemExit(f"level {level}: the cover of {name} stands in the line to the barrel of {bname}")
         group = []
         for name, kind in world["cover"].items():
             w = by_name[name]
             ox, oz = _rot(w["yaw"], COVER_SIDE, -0.2)
-            group.append(cover(mc, f"Cover_{name}", (round(w["x"] + ox, 3), -COVER_DROP, round(w["z"] + oz, 3)), w["yaw"], kind))
+            bar = None
+            if kind == "destroy":
+                bar = f"Bars/Cover_{name}"
+                bars.append((name, health_bar(f"Cover_{name}", (110, 290), "COVER")))
+            group.append(cover(mc, f"Cover_{name}", (round(w["x"] + ox, 3), -COVER_DROP, round(w["z"] + oz, 3)), w["yaw"], kind, bar))
             fields(wps[name])["hidingObject"] = f"Cover/Cover_{name}"
         kids.append({"name": "Cover", "children": group})
+    if bars:
+        # Each waypoint shows the bars of its own destructibles and hides the others'.
+        kids.append({"name": "Bars", "components": [{"type": "Canvas", "fields": {
+            "reference_resolution": [1280, 720], "match_width_or_height": 0.5, "sorting_order": 0}}], "children": [b for _, b in bars]})
+        for w in rail:
+            fields(wps[w["name"]])["specialFunctions"] = [
+                {"target": f"Bars/{b['name']}", "method": "SetActive", "arg": owner == w["name"]} for owner, b in bars]
 
     if "attackers" in FEATURES and world.get("attackers"):
         group = []
-        for n, (name, ax, az, *slow) in enumerate(world["attackers"], 1):
+        for n, (name, side, *slow) in enumerate(world["attackers"], 1):
             w = by_name[name]
+            ax, az = attacker_spot(w, side)
             yaw = math.degrees(math.atan2(w["x"] - ax, w["z"] - az))
-            group.append(attacker(f"Launcher{n}", (ax, 0, az), yaw, f"Waypoints/{name}", slow[0] if slow else (3.5, 5)))
+            group.append(attacker(f"Launcher{n}", (ax, 0, az), yaw, f"Waypoints/{name}", slow[0] if slow else (2, 3)))
         kids.append({"name": "Attackers", "children": group})
 
     if "birds" in FEATURES and world.get("birds"):
@@ -239,25 +271,41 @@ def dress(env, level, rail, mc):
     return env
 
 
-def cover(mc, name, pos, yaw, kind):
+def cover(mc, name, pos, yaw, kind, bar=None):
     """Where the player ducks at a waypoint: the object stands where the player's feet go (lower
     than the ground, so the eyes come below the sandbags' top), the sandbags a step ahead."""
     bags = mc.kit("Sandbags", "sandbags", (0, COVER_DROP, 0.75), 0)
     bags["components"][0]["fields"]["static"] = False
     comps = []
     if kind == "destroy":
-        comps.append({"type": "AMBDestroyable", "fields": {"health": 120, "flashObject": "Sandbags", "bonus": 0}})
+        comps.append({"type": "AMBDestroyable", "fields": {"health": 120, "flashObject": f"Cover/{name}/Sandbags", "bonus": 0,
+                                                            "healthBar": bar}})
     else:
-        comps.append({"type": "AMBHittable", "fields": {"flashObject": "Sandbags"}})
+        comps.append({"type": "AMBHittable", "fields": {"flashObject": f"Cover/{name}/Sandbags"}})
     return {"name": name, "position": list(pos), "rotation": [0, yaw, 0], "components": comps, "children": [bags]}
 
 
-def destructible_crate(mc, name, pos, yaw):
+def destructible_crate(mc, name, pos, yaw, bar):
     crate = mc.kit(name, "crate", pos, yaw)
     crate["components"][0]["fields"]["static"] = False
     crate["components"].append({"type": "AMBDestroyable", "fields": {
-        "health": 10, "deathEffect": "template:crate_debris", "bonus": 25, "flashObject": ""}})
+        "health": 10, "deathEffect": "template:crate_debris", "bonus": 25, "flashObject": f"Barrels/{name}", "healthBar": bar}})
     return crate
+
+
+def health_bar(name, pos, label):
+    """A destructible's bar on the screen (the engine's UI lives on canvases, not in the world):
+    shown while the player stands at the destructible's waypoint."""
+    rect = lambda amin, amax, size, at=(0, 0), pivot=(0.5, 0.5): {"type": "RectTransform", "fields": {
+        "anchor_min": list(amin), "anchor_max": list(amax), "pivot": list(pivot), "size_delta": list(size), "anchored_position": list(at)}}
+    return {"name": name, "active": False, "components": [rect((0, 0), (0, 0), (160, 18), pos),
+                                                         {"type": "Image", "fields": {"color": [0.1, 0.1, 0.1, 0.7], "raycast_target": False}}],
+            "children": [
+                {"name": "Label", "components": [rect((0, 1), (1, 1), (0, 24), (0, 14)), {"type": "Text", "fields": {
+                    "text": label, "font_size": 18, "color": "#ffe9a8", "alignment": "middle_center", "raycast_target": False}}]},
+                {"name": "Empty", "components": [rect((0, 0), (1, 1), (-4, -4))], "children": [
+                    {"name": "Full", "components": [rect((0, 0), (1, 1), (0, 0)), {"type": "Image", "fields": {
+                        "color": "#e0a030", "raycast_target": False, "type": "filled", "fill_method": "horizontal", "fill_amount": 1}}]}]}]}
 
 
 def attacker(name, pos, yaw, waypoint, delays):
@@ -268,8 +316,10 @@ def attacker(name, pos, yaw, waypoint, delays):
     return {
         "name": name, "tag": "Enemy", "position": list(pos), "rotation": [0, round(yaw, 3), 0],
         "components": [
-            {"type": "AMBEnemy", "fields": {"isSpawned": True, "enemyBody": "Turret", "muzzles": ["Turret/Muzzle"],
-                                            "attackDelayRange": list(delays), "attackTypes": ["Attack"], "health": 10}},
+            {"type": "AMBEnemy", "fields": {"isSpawned": True, "enemyBody": f"Attackers/{name}/Turret", "muzzles": [f"Attackers/{name}/Turret/Muzzle"],
+                                            "attackDelayRange": list(delays), "attackTypes": [f"Attackers/{name}/Attack"], "health": 10,
+                                            # It fires only while the player stands on this waypoint.
+                                            "waypoint": waypoint}},
             {"type": "Animator", "fields": {"controller": "fw_launcher"}},
         ],
         "children": [
@@ -304,7 +354,7 @@ def civilian_template(mc, model):
                                              "origanl_mat_gun": "palette"}},
         ],
         "children": [mc.skeleton(0.13),
-                     {"name": "Mesh", "components": [{"type": "SkinnedMeshRenderer", "fields": {"mesh": model, "material": "palette", "root_bone": ""}}]}],
+                     {"name": "Mesh", "components": [{"type": "SkinnedMeshRenderer", "fields": {"mesh": model, "material": "palette", "root_bone": "/"}}]}],
     }
 
 
@@ -363,7 +413,7 @@ def templates(mc):
             # What the fire reaches: destructibles within 3 m burn.
             fire["components"] += [{"type": "SphereCollider", "fields": {"radius": 3, "is_trigger": True}},
                                    {"type": "Rigidbody", "fields": {"is_kinematic": True}},
-                                   {"type": "AMBAreaOfEffect", "fields": {"damage": 10}}]
+                                   {"type": "AMBAreaOfEffect", "fields": {"damage": 6}}]
             out["crate_debris"] = {"name": "CrateDebris", "children": [
                 {"name": f"Plank{i}", "position": [0.4 * math.cos(i * 2.1), 0.08, 0.4 * math.sin(i * 2.1)], "rotation": [0, 50 * i, 0],
                  "scale": [0.9, 0.12, 0.25], "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "crate"}}]}
@@ -420,7 +470,8 @@ def soldier_extras(template):
     heat material while the scope is up."""
     if "hidemesh" in FEATURES:
         template["components"].append({"type": "HideMesh", "fields": {
-            "meshes": [""], "heat_mat": "heat_body", "origanl_mat_enemies": "palette", "origanl_mat_gun": "palette"}})
+            # "/" is the template's root ("" reads as no object).
+            "meshes": ["/"], "heat_mat": "heat_body", "origanl_mat_enemies": "palette", "origanl_mat_gun": "palette"}})
     return template
 
 
@@ -430,4 +481,13 @@ def scene_extras(scene):
     starter = next(o for o in objects if o["name"] == "GameStarter")["components"][0]["fields"]
     if "civilians" in FEATURES:
         starter["civilians"] = [f"template:{m}" for m in CIVILIANS]
+    if "birds" in FEATURES:
+        # The bird's close-up: a red-black veil over the whole screen fades in while time slows.
+        hud = next(o for o in objects if o["name"] == "HUDCanvas")
+        hud["children"].insert(0, {"name": "BirdVeil", "active": False, "components": [
+            {"type": "RectTransform", "fields": {"anchor_min": [0, 0], "anchor_max": [1, 1], "size_delta": [0, 0]}},
+            {"type": "Image", "fields": {"color": [0.25, 0.02, 0.02, 0], "raycast_target": False}},
+            {"type": "fade_in_image", "fields": {"speed": 1.5, "max_alpha": 0.85}}]})
+        objects.append({"name": "EnemyEffect", "tag": "enemy_effect_controller", "components": [
+            {"type": "enemy_effect_controller", "fields": {"fade_in_object": "HUDCanvas/BirdVeil"}}]})
     return scene

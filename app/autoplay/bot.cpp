@@ -561,7 +561,10 @@ bool Bot::shoot_at(sl::World& world, AMBGameController& gc, sl::SceneObject& bar
   if (finger_ == Finger::dragging) return release_for_rest(world);
   const sl::Ray ray = scope.screen_point_to_ray({std::floor(scope.pixel_width() / 2), std::floor(scope.pixel_height() / 2)});
   auto hit = physics->raycast(ray.origin, ray.direction, weapon->hitRange, sl::Physics::k_default_mask);
-  if (!hit || !hit->object || civilian_struck(hit) || root_of(*hit->object) != root_of(barrel)) return false;
+  if (!hit || !hit->object || civilian_struck(hit)) return false;
+  bool on_barrel = false;
+  for (sl::Transform* t = &hit->object->transform(); t && !on_barrel; t = t->parent()) on_barrel = &t->object() == &barrel;
+  if (!on_barrel) return false;
   finger_down(world, {world.screen_width() * 0.5f, world.screen_height() * 0.4f});
   finger_ = Finger::tapping;
   ++fired_;  // a round into a barrel met a collider, and no soldier
@@ -584,14 +587,17 @@ bool Bot::take_cover(sl::World& world, AMBGameController& gc) {
     if (tr.seen) tr.velocity = (at - tr.last) / dt;
     tr.last = at;
     tr.seen = true;
+    ++tr.frames;
     seen[key_of(p)] = tr;
     const float speed = glm::length(tr.velocity);
     const sl::Vec3 to = head - at;
-    if (speed < 0.1f || glm::dot(to, tr.velocity) <= 0) continue;
+    if (tr.frames < 3 || speed < 0.1f || glm::dot(to, tr.velocity) <= 0) continue;  // its speed is known from its third frame
     const float along = glm::dot(to, tr.velocity) / speed;
     if (glm::length(to - tr.velocity / speed * along) < 4.0f) eta = std::min(eta, double(along / speed));
   }
   rockets_ = std::move(seen);
+  // A cleared waypoint is left at once: hiding there would only fight the move.
+  if (!gc.currentWaypoint || gc.currentWaypoint->enemies.empty()) return false;
   sl::Transform* button = gc.gameCanvas ? gc.gameCanvas->transform().find("ButtonHide") : nullptr;
   const bool in_cover = bool(me.hidingObject);
   const bool cover_here = button && button->object().active_in_hierarchy();

@@ -70,6 +70,7 @@ class Bot {
     sl::Vec3 last{0};
     sl::Vec3 velocity{0};
     bool seen = false;
+    int frames = 0;  // frames it has been seen
   };
 
   void say(sl::World& world, const std::string& what);

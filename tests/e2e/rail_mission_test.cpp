@@ -175,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, BotPlays, ::testing::ValuesIn(every_level_and_s
 
 TEST(BotMisses, AMissingBotStillWinsAndTheCountersFollowEveryShot) {
   TempDir dir;
-  ProgramResult r = run_scopeline({"--headless", "--level", "4", "--autoplay", "--autoplay-miss", "0.4", "--seed", "3",
+  // A seed whose draws give both kinds of off-head shot (the barrel takes some of the rounds).
+  ProgramResult r = run_scopeline({"--headless", "--level", "4", "--autoplay", "--autoplay-miss", "0.4", "--seed", "5",
                                    "--data-dir", dir / "data", "--dump", dir / "out.json"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   BotResult bot = bot_result(r.out);
