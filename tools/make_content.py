@@ -106,6 +106,15 @@ def button(name, anchor, pos, size, label, clicks, color="#2d6cdf", active=True,
     }
 
 
+
+def hide_button():
+    """The cover button: its chevron points down into cover; in cover the controller flips the
+    button upside down, so the chevron points up, out of cover."""
+    b = button("ButtonHide", (0, 0), (110, 220), (150, 80), "HIDE", [], color="#3a3f4a", active=False)
+    b["children"][0]["components"][0] = rect((0, 0), (1, 1), (-44, 0), (22, 0))
+    b["children"].append({"name": "Icon", "components": [rect((0, 0.5), (0, 0.5), (40, 40), (28, 0)), image("#ffffff", sprite="cover_arrow")]})
+    return b
+
 # ---------------------------------------------------------------- soldier templates
 
 
@@ -899,7 +908,7 @@ def game_canvas():
                 {"name": "ReloadText", "active": False, "components": [rect((0.5, 0), (0.5, 0), (400, 50), (0, 110)), text("RELOADING", 34, "#ffcf33")]},
                 button("ButtonFire", (1, 0), (-110, 110), (150, 150), "FIRE", [{"target": "HUD", "method": "DoShoot", "component": "InGameGUI"}], color="#c23b3b", label_size=32),
                 button("ButtonReload", (1, 0), (-280, 90), (140, 80), "RELOAD", [], color="#3a3f4a"),
-                button("ButtonHide", (0, 0), (110, 220), (150, 80), "HIDE", [], color="#3a3f4a", active=False),
+                hide_button(),
             ]}
 
 
@@ -1023,6 +1032,19 @@ def png(w, h, pixel):
         chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
 
 
+def seg_distance(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(px - ax - t * dx, py - ay - t * dy)
+
+
+def chevron_down(x, y):
+    """A chevron pointing down onto a low wall: take cover (flipped: leave it)."""
+    d = min(seg_distance(x, y, 12, 50, 32, 28), seg_distance(x, y, 52, 50, 32, 28), seg_distance(x, y, 10, 12, 54, 12))
+    a = max(0.0, min(1.0, 5.0 - d))  # 4 px strokes with a 1 px soft edge
+    return (255, 255, 255, int(255 * a))
+
+
 def ring(x, y, n, inner, outer, rgb=(255, 255, 255)):
     c = (n - 1) / 2.0
     r = math.hypot(x - c, y - c) / (n / 2.0)
@@ -1103,6 +1125,7 @@ def main():
     make_menus.write_all(CONTENT, extra_trees=[make_rail.scene_extras(scene_one()), make_rig.rig()])
     write("sprites/scope_marker.png", png(128, 128, lambda x, y: ring(x, y, 128, 0.78, 0.9)))
     write("sprites/crosshair.png", png(64, 64, lambda x, y: ring(x, y, 64, 0.3, 0.38)))
+    write("sprites/cover_arrow.png", png(64, 64, chevron_down))
     write("sprites/targeter.png", png(128, 128, lambda x, y: ring(x, y, 128, 0.8, 0.95, (255, 255, 255))))
     write("sprites/hurt_edges.png", png(128, 72, lambda x, y: (255, 255, 255, int(255 * min(1.0, max(0.0, (max(abs(x - 63.5) / 64, abs(y - 35.5) / 36) - 0.6) / 0.4))))))
     write("sounds/rifle_shot.wav", wav(noise_burst(0.35, 14, 7, tone=90)))
