@@ -98,14 +98,13 @@ void Gun::reflect(sl::TypeBuilder<Gun>& t) {
   t.message("alarm_enemies", &Gun::alarm_enemies);
 }
 
-// Tags of targets that belong to other parts of the game (the helicopter, barrels, the levels'
+// Tags of targets that belong to other parts of the game (the helicopter, the levels'
 // ground and cover). Nothing in the game carries them yet, so they stay here until their owners'
 // names headers declare them.
 namespace gun_names {
 inline constexpr sl::Tag blocker{"blocker"};                    // cover that only wastes rounds
 inline constexpr sl::Tag terrain{"terrain"};                    // the ground: sparks, alerts soldiers nearby
 inline constexpr sl::Tag heli_wander{"heli_wander"};            // the helicopter the rifle can bring down
-inline constexpr sl::Tag explosion_barrel{"explosion_barrel"};  // explosive barrels
 inline constexpr sl::Tag gun_stop{"gun_stop"};                  // the helicopter's weapon
 inline constexpr sl::Tag wood{"wood"};                          // wooden cover: the crosshair darkens on it
 }  // namespace gun_names
@@ -500,7 +499,7 @@ void Gun::resolve(const sl::RaycastHit& hit) {
     if (sl::SceneObject* gun = find_with_tag(gun_names::gun_stop))
       if (auto* weapon = gun->get_component<enemy_weapon_controller>()) weapon->set_enabled(false);
     shake_main_camera();
-  } else if (target->compare_tag(gun_names::explosion_barrel)) {
+  } else if (target->compare_tag(tags::explosion_barrel)) {
     shake_main_camera();
     world().send_message(*target, msg::explode_barrel);
   } else if (is_enemy(*target)) {
