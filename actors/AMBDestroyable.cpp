@@ -33,8 +33,20 @@ float AMBDestroyable::bar_fill() const {
   return sl::clamp01(health / healthMax);
 }
 
+void AMBDestroyable::note_start() {
+  if (start_known_) return;
+  start_known_ = true;
+  starting_health_ = health;
+}
+
+float AMBDestroyable::full_health() const {
+  if (healthMax > 0) return healthMax;
+  return start_known_ ? starting_health_ : health;
+}
+
 void AMBDestroyable::ChangeHealth(int change) {
   if (isDead) return;
+  note_start();
   if (healthMax == -1) healthMax = health;
   health += float(change);
   if (healthBar) {
@@ -47,6 +59,7 @@ void AMBDestroyable::ChangeHealth(int change) {
 
 void AMBDestroyable::Die() {
   if (isDead) return;
+  note_start();
   isDead = true;
 
   if (currentDeathEffect) {

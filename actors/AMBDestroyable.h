@@ -6,7 +6,9 @@
 //
 // Sound results where the plain rules would fail: a change after death is ignored (a dead object
 // keeps the health it died with); a bar with no usable maximum (0) shows empty instead of a
-// division by zero; a drop chance of 0 never drops and 1 always does.
+// division by zero; a drop chance of 0 never drops and 1 always does; the health before the first
+// change or death is remembered, so a revival of one killed by "Die" alone (healthMax still -1)
+// has a health to return to.
 #include <vector>
 
 #include "actors/AMBHittable.h"
@@ -37,6 +39,13 @@ class AMBDestroyable : public AMBHittable {
   void SetBonusMultiplier(int value) { bonusMultiplier = value; }
   // The fill the bar shows for the current health, 0..1.
   float bar_fill() const;
+  // The health a revival restores: healthMax when it is usable, else the starting health.
+  float full_health() const;
+
+ private:
+  void note_start();
+  float starting_health_ = 0;
+  bool start_known_ = false;
 };
 
 }  // namespace Ambush

@@ -5,6 +5,7 @@
 #include "actors/AMBAttackType.h"
 #include "actors/AMBFlier.h"
 #include "actors/AMBProjectile.h"
+#include "actors/GameManager.h"
 #include "engine/anim/animator.h"
 #include "engine/core/reflect_codecs.h"
 #include "mission/AMBGameController.h"
@@ -75,6 +76,8 @@ sl::Vec3 AMBEnemy::aim_point() const {
 }
 
 bool AMBEnemy::may_attack() const {
+  // After the verdict no hazard may strike: a won mission's end wait must not turn into a loss.
+  if (GameManager::game_over || (gameController && gameController->isGameOver)) return false;
   if (!waypoint) return true;
   return gameController && gameController->currentWaypoint.get() == waypoint.get() && !gameController->playerMoving;
 }
@@ -94,7 +97,11 @@ void AMBEnemy::update() {
   if (!may_attack()) {
     if (!waiting_) {
       waiting_ = true;
+      // A melee approach cut short leaves the flier held at 1000: it drifts again.
+      if (isAttacking)
+        if (auto* flier = get_component<AMBFlier>()) flier->moveDelayCount = 1;
       stop_routine("CloseDistance");
+      stop_routine("AttackAtEvent");
       isAttacking = false;
     }
     return;
@@ -175,7 +182,8 @@ sl::Routine AMBEnemy::CloseDistance() {
 void AMBEnemy::ExecuteAttack() {
   if (isDead || !object().active_in_hierarchy()) return;
   find_player();
-  if (playerObject && playerObject->isDead) return;  // a late animation event
+  // A late animation event: the player died, left the waypoint, or the mission ended meanwhile.
+  if ((playerObject && playerObject->isDead) || !may_attack()) return;
   AMBAttackType* kind = attack();
   if (!kind) return;
 

@@ -10,6 +10,8 @@
 // controller's current waypoint is it and the player is not moving. When the player leaves, a
 // melee approach under way stops; on the player's return a fresh delay is drawn first, so the
 // player always has time to take cover. Without `waypoint` it attacks wherever the player is.
+// Once the mission has a verdict (the controller's isGameOver, GameManager's game_over) it
+// attacks no more, and an attack event arriving while it may not attack does nothing.
 //
 // The attack event: with no animator, or no "ExecuteAttack" event in the state's clip, the
 // attack happens at once; with the animator on a child object (whose events reach that child
@@ -68,7 +70,8 @@ class AMBEnemy : public AMBDestroyable {
   void ExecuteAttack();
   sl::Routine CloseDistance();
   void EnemyDead();
-  // Whether the waypoint rule lets it attack now (always, without a waypoint).
+  // Whether it may attack now: the mission still runs and the waypoint rule allows it (always,
+  // without a waypoint).
   bool may_attack() const;
 
  private:

@@ -39,13 +39,26 @@ void AMBEnemyPath::update() {
 }
 
 sl::Routine AMBEnemyPath::MoveToTarget(sl::Ref<sl::SceneObject> target) {
-  isMoving = true;
-  while (target && sl::distance(transform().position(), target->transform().position()) > k_arrived) {
+  // At most frame time × moveSpeed a step, straight on.
+  return approach(*this, isMoving, moveSpeed, target, std::nullopt,
+                  [](const sl::Vec3& from, const sl::Vec3& to, float t) { return sl::move_towards(from, to, t); });
+}
+
+sl::Routine AMBEnemyPath::approach(sl::Behaviour& mover, bool& moving, const float& speed, sl::Ref<sl::SceneObject> marker,
+                                   std::optional<sl::Vec3> point, Step step) {
+  moving = true;
+  auto goal = [&]() -> std::optional<sl::Vec3> {
+    if (point) return point;
+    if (marker) return marker->transform().position();
+    return std::nullopt;
+  };
+  for (std::optional<sl::Vec3> g = goal(); g && sl::distance(mover.transform().position(), *g) > k_arrived; g = goal()) {
     co_await sl::next_frame();
-    if (!target) break;
-    transform().set_position(sl::move_towards(transform().position(), target->transform().position(), time().delta_time * moveSpeed));
+    g = goal();
+    if (!g) break;
+    mover.transform().set_position(step(mover.transform().position(), *g, mover.time().delta_time * speed));
   }
-  isMoving = false;
+  moving = false;
 }
 
 }  // namespace Ambush

@@ -1,6 +1,7 @@
 #pragma once
 // Walks its object round a loop of points: waits a random delay, then moves to the next point at
 // `moveSpeed` and looks at it. Null points are passed over.
+#include <optional>
 #include <vector>
 
 #include "engine/core/behaviour.h"
@@ -29,6 +30,14 @@ class AMBEnemyPath : public sl::Behaviour {
   void start() override;
   void update() override;
   sl::Routine MoveToTarget(sl::Ref<sl::SceneObject> target);
+
+  // The walk of both movement add-ons, which differ only in the step: with `moving` set, each
+  // frame it waits one frame, then moves `mover` to step(position, goal, frame time × speed),
+  // until within 0.5 units of the goal. The goal is `point` when given, else the marker's
+  // position each frame (the walk ends when the marker goes).
+  using Step = sl::Vec3 (*)(const sl::Vec3& from, const sl::Vec3& to, float t);
+  static sl::Routine approach(sl::Behaviour& mover, bool& moving, const float& speed, sl::Ref<sl::SceneObject> marker,
+                              std::optional<sl::Vec3> point, Step step);
 };
 
 }  // namespace Ambush

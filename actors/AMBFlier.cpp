@@ -1,14 +1,12 @@
 #include "actors/AMBFlier.h"
 
+#include "actors/AMBEnemyPath.h"
+
 #include "engine/core/reflect_codecs.h"
 
 SL_REGISTER_AS(Ambush::AMBFlier, AMBFlier)
 
 namespace Ambush {
-
-namespace {
-constexpr float k_arrived = 0.5f;  // units
-}
 
 void AMBFlier::reflect(sl::TypeBuilder<AMBFlier>& t) {
   t.field("flyingAreaCenter", &AMBFlier::flyingAreaCenter);
@@ -37,12 +35,9 @@ void AMBFlier::update() {
 }
 
 sl::Routine AMBFlier::MoveToTarget(sl::Vec3 target) {
-  isMoving = true;
-  while (sl::distance(transform().position(), target) > k_arrived) {
-    co_await sl::next_frame();
-    transform().set_position(sl::slerp(transform().position(), target, time().delta_time * moveSpeed));
-  }
-  isMoving = false;
+  // The path walk with a spherical blend of the position vectors for its step.
+  return AMBEnemyPath::approach(*this, isMoving, moveSpeed, nullptr, target,
+                                [](const sl::Vec3& from, const sl::Vec3& to, float t) { return sl::slerp(from, to, t); });
 }
 
 }  // namespace Ambush

@@ -2,6 +2,7 @@
 
 #include "actors/AMBDestroyable.h"
 #include "actors/AMBHittable.h"
+#include "actors/GameManager.h"
 #include "actors/names.h"
 #include "engine/core/reflect_codecs.h"
 #include "engine/physics/physics.h"
@@ -16,6 +17,11 @@ sl::Ref<AMBPlayer> AMBProjectile::targetPlayer;
 sl::Ref<AMBGameController> AMBProjectile::gameController;
 
 namespace {
+
+// A bolt at the player may take twice the straight flight's time, and a second more, before it
+// is given up (a lob's arc is longer than the line).
+constexpr float k_flight_margin = 2;
+constexpr float k_flight_slack = 1;
 
 // Distance from p to the segment a-b.
 float segment_distance(const sl::Vec3& a, const sl::Vec3& b, const sl::Vec3& p) {
@@ -42,6 +48,7 @@ void AMBProjectile::reflect(sl::TypeBuilder<AMBProjectile>& t) {
   t.field("previousPosition", &AMBProjectile::previousPosition);
   t.field("shotByPlayer", &AMBProjectile::shotByPlayer);
   t.field("lifeTime", &AMBProjectile::lifeTime);
+  t.field("range", &AMBProjectile::range);
 }
 
 void AMBProjectile::find_player() {
@@ -53,14 +60,29 @@ void AMBProjectile::start() {
   previousPosition = transform().position();
   find_player();
   speed = random().range(speedRange.x, speedRange.y);
+  // The speed is known only now: the time it may fly follows from how far it has to go.
+  if (speed > 0) {
+    const float reach = aimed_at_player() ? sl::distance(previousPosition, target_point()) * k_flight_margin : range;
+    lifeTime = reach / speed + (aimed_at_player() ? k_flight_slack : 0.0f);
+  }
+}
+
+sl::Vec3 AMBProjectile::target_point() const {
+  const AMBPlayer* player = currentTarget ? currentTarget->get_component<AMBPlayer>() : nullptr;
+  if (player && player->playerHead) return player->playerHead->transform().position();
+  return currentTarget ? currentTarget->transform().position() : transform().position();
+}
+
+bool AMBProjectile::game_over() const {
+  if (GameManager::game_over || (gameController && gameController->isGameOver)) return true;
+  const AMBPlayer* player = currentTarget ? currentTarget->get_component<AMBPlayer>() : nullptr;
+  return player && player->isDead;
 }
 
 bool AMBProjectile::aimed_at_player() const { return currentTarget && currentTarget->get_component<AMBPlayer>(); }
 
 bool AMBProjectile::reached_player() const {
-  const AMBPlayer* player = currentTarget->get_component<AMBPlayer>();
-  const sl::Vec3 at = player->playerHead ? player->playerHead->transform().position() : currentTarget->transform().position();
-  return segment_distance(previousPosition, transform().position(), at) <= hitArea;
+  return segment_distance(previousPosition, transform().position(), target_point()) <= hitArea;
 }
 
 void AMBProjectile::strike_player() {
@@ -74,6 +96,8 @@ void AMBProjectile::strike_player() {
     }
     return;
   }
+  // After the verdict a bolt still in flight hurts nobody: a won mission stays won.
+  if (game_over()) return;
   AMBPlayer* victim = first;
   AMBPlayer* second = gameController ? gameController->player2Object.get() : nullptr;
   if (second && second != first) victim = second->health >= first->health ? second : first;
@@ -103,9 +127,17 @@ void AMBProjectile::update() {
   if (auto* physics = world().service<sl::Physics>()) throwUpwards += physics->gravity().y * gravityModifier * dt;
 
   if (aimed_at_player()) {
-    if (!reached_player()) return;
-    strike_player();
-    end_with_effect();
+    if (reached_player()) {
+      strike_player();
+      end_with_effect();
+      return;
+    }
+    // Past its closest approach it can only fly away: it missed, and ends without effect.
+    const sl::Vec3 at = target_point();
+    if (sl::distance(t.position(), at) > sl::distance(previousPosition, at)) {
+      done_ = true;
+      destroy(object());
+    }
     return;
   }
 

@@ -7,9 +7,12 @@
 // hittable there ("HitObject"); it deals no damage itself.
 //
 // Sound results where the plain rules would fail: the player test covers the whole of a frame's
-// step, so a fast projectile cannot jump past the player between two frames; every projectile
-// ends after `lifeTime` seconds without effect (one that misses would otherwise fly for ever);
-// a cover that is no longer active (destroyed) shields nobody. As with AMBEnemy's blows, the
+// step, so a fast projectile cannot jump past the player between two frames; a projectile that
+// misses would otherwise fly for ever, so one aimed at the player ends without effect once it
+// has passed its closest approach (it moves away from the player) or after `lifeTime`, set on
+// its first frame from the distance and its speed with a margin; any other ends after flying
+// `range` (the player's shot's range); once the mission has a verdict (or the player is dead) a
+// bolt reaching the player hurts nobody, so a won mission cannot turn into a loss; a cover that is no longer active (destroyed) shields nobody. As with AMBEnemy's blows, the
 // flash is the one of the player's own loss, once per hurt time; `hurtEffect` is not shown.
 #include "engine/core/behaviour.h"
 #include "engine/core/reflect.h"
@@ -40,7 +43,8 @@ class AMBProjectile : public sl::Behaviour {
   sl::Ref<sl::SceneObject> hitEffect;  // template
   sl::Vec3 previousPosition{0};
   sl::Ref<AMBPlayer> shotByPlayer;  // set when the player fires it; not read here
-  float lifeTime = 5;  // seconds of scaled time before it is removed without effect
+  float lifeTime = 5;  // seconds of scaled time before it is removed without effect; set on the first frame
+  float range = 10000;  // units a projectile aimed elsewhere flies, as the player's shot reaches
 
   void start() override;
   void update() override;
@@ -51,6 +55,8 @@ class AMBProjectile : public sl::Behaviour {
  private:
   void find_player();
   bool reached_player() const;
+  sl::Vec3 target_point() const;  // the player's head, or the target itself
+  bool game_over() const;
   void strike_player();
   void end_with_effect();
   float age_ = 0;

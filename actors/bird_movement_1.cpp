@@ -165,6 +165,9 @@ void bird_movement_1::dive(float dt) {
   if (d < k_dive_done) {
     attack_mode = false;
     send_effect();
+    // Another bird has the close-up: no kill for this one; it cruises on (and dives no more).
+    const enemy_effect_controller* fx = effect_.get();
+    if (!fx || !fx->runs_for(transform().root().object())) next_pt();
   }
 }
 
@@ -191,13 +194,14 @@ void bird_movement_1::killing_move(float dt) {
     anim->stop();
     if (const std::string* name = clip(after_kill)) anim->cross_fade(*name, k_fade);
   }
-  world().clock().release(enemy_effect_controller::k_clock);
+  if (enemy_effect_controller* fx = effect_.get()) fx->end_close_up(transform().root().object());
   if (player) world().send_message(*player, msg::kill_the_player);
 }
 
 void bird_movement_1::send_effect() {
   sl::SceneObject* effect = find_with_tag(bird_names::enemy_effect_controller);
   if (!effect) return;
+  effect_ = effect->get_component<enemy_effect_controller>();
   // Without an animation player the bird itself stands for it: the close-up needs the bird.
   sl::Component* who = anim ? static_cast<sl::Component*>(anim.get()) : this;
   world().send_message(*effect, msg::start_the_effect, who);
@@ -227,6 +231,7 @@ void bird_movement_1::start_killing_player() {
 }
 
 void bird_movement_1::on_destroy() {
-  // Gone in the middle of its close-up: the slow motion it asked for ends with it.
-  if (is_effect_called && !player_killed) world().clock().release(enemy_effect_controller::k_clock);
+  // Gone in the middle of its close-up: the slow motion ends with it (only if the close-up is its own).
+  if (is_effect_called && !player_killed)
+    if (enemy_effect_controller* fx = effect_.get()) fx->end_close_up(transform().root().object());
 }

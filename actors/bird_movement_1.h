@@ -6,7 +6,8 @@
 //
 // With fewer than two points to fly between it circles the one it has (or holds still with
 // none), and says so once. The slow motion of its close-up ends with the kill, or when the bird
-// goes first. Once alarmed it attacks only that once: a later alarm (or one while the kill
+// goes first. A bird whose call found another bird's close-up running cruises on after its dive.
+// Once alarmed it attacks only that once: a later alarm (or one while the kill
 // camera runs, which freezes it) neither restarts the dive nor sends a second kill; an alarm in
 // the kill camera waits for the camera to end.
 #include <string>
@@ -15,6 +16,8 @@
 #include "engine/anim/animation.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/reflect.h"
+
+class enemy_effect_controller;
 
 class bird_movement_1 : public sl::Behaviour {
   SL_COMPONENT(bird_movement_1, sl::Behaviour)
@@ -63,4 +66,5 @@ class bird_movement_1 : public sl::Behaviour {
   bool alarmed_ = false;        // it has dived (or is diving): no second attack
   bool alarm_waiting_ = false;  // alarmed during the kill camera
   bool few_points_said_ = false;
+  sl::Ref<enemy_effect_controller> effect_;  // the close-up it asked
 };

@@ -34,6 +34,8 @@ void enemy_effect_controller::start_the_effect(sl::Component* bird) {
   }
   sl::SceneObject& root = bird->object().transform().root().object();
   if (bird_.get() == &root) return;  // the dive's second call: this close-up runs already
+  if (holding_ && bird_) return;      // another bird's close-up runs: this one waits its turn
+  if (kill_done_) return;             // the player is killed already: no second close-up
   bird_ = &root;
   enemy_anim = bird;
   if (fade_in_object) fade_in_object->set_active(true);
@@ -56,11 +58,20 @@ sl::Routine enemy_effect_controller::close_up() {
   }
   world().send_message(*bird_, msg::start_killing_player);
   if (player_obj) world().send_message(*player_obj, msg::hide_gun);
+  // The bird ends the slow motion with its kill; gone before that, it ends here.
+  while (holding_ && bird_) co_await sl::next_frame();
+  if (holding_) world().clock().release(k_clock);
+  holding_ = false;
 }
 
-bool enemy_effect_controller::bird_done() const {
-  const bird_movement_1* b = bird_ ? bird_->get_component_in_children<bird_movement_1>(true) : nullptr;
-  return b && b->player_killed;
+bool enemy_effect_controller::runs_for(const sl::SceneObject& bird_root) const { return holding_ && bird_.get() == &bird_root; }
+
+void enemy_effect_controller::end_close_up(const sl::SceneObject& bird_root) {
+  if (!runs_for(bird_root)) return;
+  const bird_movement_1* b = bird_root.get_component_in_children<bird_movement_1>(true);
+  kill_done_ = b && b->player_killed;
+  holding_ = false;
+  world().clock().release(k_clock);
 }
 
 // The bird went before its kill: time runs again and the player has the look back.
@@ -72,6 +83,6 @@ void enemy_effect_controller::give_up() {
 }
 
 void enemy_effect_controller::on_destroy() {
-  if (holding_ && !bird_done()) world().clock().release(k_clock);
+  if (holding_) world().clock().release(k_clock);
   holding_ = false;
 }

@@ -4,9 +4,12 @@
 // the look control, time runs at 0.2, and once the fade is in the bird makes its kill
 // ("start_killing_player") while the rifle goes ("hide_gun").
 //
-// One close-up per bird: the dive's second call finds it running and changes nothing. The slow
-// motion is held on the clock; the bird lets it go when its kill ends, and the close-up lets it
-// go when the bird is gone first or the close-up itself goes. Without a fade the kill follows on
+// One close-up at a time: the dive's second call finds it running and changes nothing, and a call
+// from another bird while it runs, or after a close-up ended in the kill, is ignored (that bird
+// cruises on). The slow motion is held on
+// the clock by the close-up alone; the bird of the running close-up ends it when its kill ends,
+// and the close-up lets it go when the bird is gone first or the close-up itself goes, so an
+// ignored bird can never lift the slow motion of another's. Without a fade the kill follows on
 // the next frame.
 #include "engine/core/behaviour.h"
 #include "engine/core/clock.h"
@@ -36,11 +39,15 @@ class enemy_effect_controller : public sl::Behaviour {
   void on_destroy() override;
 
   void start_the_effect(sl::Component* bird);
+  // Whether the running close-up is that of the bird with this root object.
+  bool runs_for(const sl::SceneObject& bird_root) const;
+  // The bird's kill is done (or the bird goes): time runs again, if the close-up is that bird's.
+  void end_close_up(const sl::SceneObject& bird_root);
 
  private:
   sl::Routine close_up();
   void give_up();
-  bool bird_done() const;
   sl::Ref<sl::SceneObject> bird_;  // root of the bird of the running close-up
   bool holding_ = false;           // the slow motion was asked for
+  bool kill_done_ = false;         // a close-up ended in the player's kill
 };

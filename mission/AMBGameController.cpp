@@ -595,7 +595,10 @@ sl::Routine AMBGameController::SpawnEnemy(sl::Ref<AMBEnemy> spawnedEnemy, float 
   if (!spawnedEnemy) co_return;
   AMBEnemy& enemy = *spawnedEnemy;
   // A dead enemy is brought back into view too, or its revival would leave it hidden.
-  if (!enemy.isSpawned || enemy.isDead) enemy.object().set_active(true);
+  // Marked spawned first: its waking must not put it back to sleep.
+  const bool show = !enemy.isSpawned || enemy.isDead;
+  enemy.isSpawned = true;
+  if (show) enemy.object().set_active(true);
   if (auto* animator = enemy.object().get_component_in_children<sl::Animator>(); animator && animator->controller)
     animator->play("Spawn");
   if (enemy.spawnEffect) instantiate(*enemy.spawnEffect, enemy.transform().position(), enemy.transform().rotation());
@@ -604,7 +607,8 @@ sl::Routine AMBGameController::SpawnEnemy(sl::Ref<AMBEnemy> spawnedEnemy, float 
     enemy.isDead = false;
     if (enemy.currentDeathEffect) enemy.currentDeathEffect->set_active(false);
     if (enemy.flashObject) enemy.flashObject->material().set_color("_EmissionColor", enemy.defaultColor);
-    enemy.health = enemy.healthMax;
+    // Killed by "Die" alone leaves healthMax at -1: the health it started with stands in.
+    enemy.health = enemy.full_health();
     enemy.ChangeHealth(0);
   }
 }

@@ -24,22 +24,20 @@ constexpr float k_cover_time = 0.5f;   // seconds a step into or out of cover ma
 constexpr float k_cover_reach = 0.5f;  // units: close enough to snap into place
 constexpr float k_focus_delay = 0.5f;  // seconds before the marker moves on
 
-// A spherical blend of two position vectors: the direction turns, the length blends.
-sl::Vec3 slerp_position(const sl::Vec3& a, const sl::Vec3& b, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  const float la = glm::length(a);
-  const float lb = glm::length(b);
-  if (la < 1e-5f || lb < 1e-5f) return a + (b - a) * t;
-  const sl::Vec3 da = a / la;
-  const sl::Vec3 db = b / lb;
-  const float cosine = std::clamp(glm::dot(da, db), -1.0f, 1.0f);
-  const float angle = std::acos(cosine);
-  if (angle < 1e-4f) return a + (b - a) * t;
-  // Opposite directions have no single plane to turn in: blend straight.
-  if (std::abs(angle - 180 * sl::k_deg2rad) < 1e-3f) return a + (b - a) * t;
-  const float s = std::sin(angle);
-  const sl::Vec3 dir = da * (std::sin((1 - t) * angle) / s) + db * (std::sin(t * angle) / s);
-  return dir * (la + (lb - la) * t);
+// The way into cover and the way back: the player glides (position by a spherical blend of the
+// position vectors, rotation by a slerp) towards `goal` until close enough to snap into place,
+// for at most one step's time, and stops when either goes.
+sl::Routine glide_player(const sl::Time& time, sl::Ref<AMBPlayer> player, sl::Ref<sl::SceneObject> goal) {
+  float time_out = k_cover_time;
+  while (player && goal && sl::distance(player->transform().position(), goal->transform().position()) > k_cover_reach) {
+    const float dt = time.delta_time;
+    sl::Transform& p = player->transform();
+    p.set_position(sl::slerp(p.position(), goal->transform().position(), dt * 20));
+    p.set_rotation(sl::quat_slerp(p.rotation(), goal->transform().rotation(), dt * 20));
+    time_out -= dt;
+    co_await sl::wait(std::max(dt, 1e-6f));
+    if (time_out <= 0) break;
+  }
 }
 
 bool is_gone(const sl::SceneObject* cover) { return !cover || !cover->active_in_hierarchy(); }
@@ -71,10 +69,6 @@ void AMBGameController::set_hide_click(std::string_view routine) {
   call.method = std::string(routine);
   call.component = std::string(static_type().name);
   button->on_click.calls.push_back(std::move(call));
-}
-
-bool AMBGameController::player_near(const sl::Transform& goal) const {
-  return playerObject && sl::distance(playerObject->transform().position(), goal.position()) <= k_cover_reach;
 }
 
 void AMBGameController::start_hiding() { start_routine(StartHiding(), "StartHiding"); }
@@ -153,16 +147,8 @@ sl::Routine AMBGameController::StartHiding() {
   set_hide_click("StopHiding");
   if (playerAnimation) playerAnimation->stop();
 
-  float time_out = k_cover_time;
-  while (playerObject && cover && !player_near(cover->transform())) {
-    const float dt = time().delta_time;
-    sl::Transform& p = playerObject->transform();
-    p.set_position(slerp_position(p.position(), cover->transform().position(), dt * 20));
-    p.set_rotation(sl::quat_slerp(p.rotation(), cover->transform().rotation(), dt * 20));
-    time_out -= dt;
-    co_await sl::wait(std::max(dt, 1e-6f));
-    if (time_out <= 0) break;
-  }
+  sl::Routine in = glide_player(time(), playerObject, cover);
+  co_await in;
   if (!playerObject || !cover) {
     cover_move_ = CoverMove::none;
     co_return;
@@ -187,16 +173,8 @@ sl::Routine AMBGameController::StopHiding() {
     playerAnimation->play(wp->endAnimation.name);
   }
 
-  float time_out = k_cover_time;
-  while (playerObject && wp && !player_near(wp->transform())) {
-    const float dt = time().delta_time;
-    sl::Transform& p = playerObject->transform();
-    p.set_position(slerp_position(p.position(), wp->transform().position(), dt * 20));
-    p.set_rotation(sl::quat_slerp(p.rotation(), wp->transform().rotation(), dt * 20));
-    time_out -= dt;
-    co_await sl::wait(std::max(dt, 1e-6f));
-    if (time_out <= 0) break;
-  }
+  sl::Routine back = glide_player(time(), playerObject, wp ? &wp->object() : nullptr);
+  co_await back;
   if (playerObject && wp) {
     sl::Transform& p = playerObject->transform();
     p.set_position(wp->transform().position());

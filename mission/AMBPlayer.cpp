@@ -132,6 +132,7 @@ void AMBPlayer::reflect(sl::TypeBuilder<AMBPlayer>& t) {
   t.message("ChangeHealth", &AMBPlayer::ChangeHealth);
   t.message("ChangeHealthHostageCasualty", &AMBPlayer::ChangeHealthHostageCasualty);
   t.message("Die", &AMBPlayer::Die);
+  t.message("kill_the_player", &AMBPlayer::kill_the_player);
   t.message("ChangeScore", &AMBPlayer::ChangeScore);
   t.message("shoot_btn_called", &AMBPlayer::shoot_btn_called);
   t.message("realod_called", &AMBPlayer::realod_called);

@@ -98,6 +98,9 @@ class AMBPlayer : public sl::Behaviour {
   void ChangeHealth(int changeValue);
   void ChangeHealthHostageCasualty(int value);
   void Die();
+  // A bird's kill: on the rail rig the object tagged "Player" carries this record, so the kill
+  // ends the mission through the record's own death (one loss, however often it arrives).
+  void kill_the_player() { Die(); }
   void ChangeScore(int changeValue);
   // Verbs other folders use instead of writing the record's fields.
   void refill_health() {

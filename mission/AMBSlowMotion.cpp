@@ -1,6 +1,9 @@
 #include "mission/AMBSlowMotion.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "engine/core/reflect_codecs.h"
 
@@ -10,7 +13,12 @@ namespace Ambush {
 
 namespace {
 constexpr float k_close = 0.05f;
+// Every slow motion holding a scale now, of any world; the clock has one slot for them all.
+std::vector<AMBSlowMotion*>& holders() {
+  static std::vector<AMBSlowMotion*> list;
+  return list;
 }
+}  // namespace
 
 void AMBSlowMotion::reflect(sl::TypeBuilder<AMBSlowMotion>& t) {
   t.field("targetSpeed", &AMBSlowMotion::targetSpeed);
@@ -35,18 +43,29 @@ void AMBSlowMotion::on_disable() {
 
 void AMBSlowMotion::on_destroy() { release(); }
 
+// Overlapping slow motions share the clock's one slot: it carries the slowest scale any of this
+// world's holds, and is lifted only when the last lets go, so one ending never cancels another.
+void AMBSlowMotion::compose() {
+  std::optional<float> slowest;
+  for (const AMBSlowMotion* s : holders())
+    if (&s->world() == &world()) slowest = std::min(slowest.value_or(s->scale_), s->scale_);
+  if (slowest) world().clock().request(sl::ClockRequest::slow_motion, *slowest);
+  else world().clock().release(sl::ClockRequest::slow_motion);
+}
+
 void AMBSlowMotion::ask(float scale) {
   scale_ = scale;
+  if (!holding_) holders().push_back(this);
   holding_ = true;
-  world().clock().request(sl::ClockRequest::slow_motion, scale_);
+  compose();
 }
 
 void AMBSlowMotion::release() {
   scale_ = 1;
-  // Another slow motion may hold the request now; only this behaviour's own is lifted.
   if (!holding_) return;
   holding_ = false;
-  world().clock().release(sl::ClockRequest::slow_motion);
+  std::erase(holders(), this);
+  compose();
 }
 
 void AMBSlowMotion::StartSlowMotion() {

@@ -2,7 +2,8 @@
 // An eased slow motion: the time scale glides to `targetSpeed`, holds for `endTime` real seconds
 // and glides back to 1. It asks the clock for its scale (a request it holds and releases), so a
 // pause or another slow-down in effect meanwhile is composed with it, and disabling or removing
-// the behaviour mid-way lets time run at once instead of leaving it slowed.
+// the behaviour mid-way lets time run at once instead of leaving it slowed. Several may run at
+// once: time follows the slowest, and one ending leaves the others' slow motion in place.
 #include "engine/audio/audio_clip.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/reflect.h"
@@ -32,8 +33,9 @@ class AMBSlowMotion : public sl::Behaviour {
  private:
   void release();
   void ask(float scale);
+  void compose();
   float scale_ = 1;        // what this behaviour asks for now
-  bool holding_ = false;   // the clock's slow-motion request is this behaviour's
+  bool holding_ = false;   // this behaviour holds a scale in the clock's slow-motion slot
 };
 
 }  // namespace Ambush

@@ -26,6 +26,15 @@ void collect_subtree(sl::Transform& t, std::vector<sl::Transform*>& out) {
   for (size_t i = 0; i < t.child_count(); ++i) collect_subtree(*t.child(i), out);
 }
 
+// A random marker below a placeholder, never the placeholder itself; a placeholder without
+// children gives its own place.
+sl::SceneObject& random_marker(sl::Transform& placeholder, sl::Random& random) {
+  std::vector<sl::Transform*> spots;
+  collect_subtree(placeholder, spots);
+  sl::Transform* spot = spots.size() > 1 ? spots[size_t(random.range(1, int(spots.size())))] : spots.front();
+  return spot->object();
+}
+
 }  // namespace
 
 bool RailRun::reached_before(const sl::SceneObject* waypoint) const {
@@ -119,12 +128,8 @@ bool RailRun::spawn_enemies(bool canAlert) {
       }
       spawned_.push_back(clone);
       if (auto* soldier = clone->get_component<enemy_damage>()) soldier->spawned_at(&wp->object());
-      std::vector<sl::Transform*> spots;
-      collect_subtree(placeholder->transform(), spots);
       if (auto* attack = clone->get_component<enemy_attacking_1>()) {
-        // Never the placeholder itself; a placeholder without children gives its own pose.
-        sl::Transform* spot = spots.size() > 1 ? spots[size_t(c_.random().range(1, int(spots.size())))] : spots.front();
-        attack->SaveNextPosition(&spot->object());
+        attack->SaveNextPosition(&random_marker(placeholder->transform(), c_.random()));
         if (canAlert && GameManager::played_level() != 1) attack->StartMovingToTheDesiredPostition();
       }
       wp->enemies[j] = clone;
@@ -158,13 +163,7 @@ void RailRun::spawn_civilians() {
     sl::SceneObject* clone = c_.instantiate(*prefab, at.position(), at.rotation());
     if (!clone) continue;
     spawned_.push_back(clone);
-    if (auto* civilian = clone->get_component<Civilian>()) {
-      std::vector<sl::Transform*> spots;
-      collect_subtree(placeholder->transform(), spots);
-      // Never the placeholder itself; a placeholder without children gives its own place.
-      sl::Transform* spot = spots.size() > 1 ? spots[size_t(c_.random().range(1, int(spots.size())))] : spots.front();
-      civilian->SetTarget(&spot->object());
-    }
+    if (auto* civilian = clone->get_component<Civilian>()) civilian->SetTarget(&random_marker(placeholder->transform(), c_.random()));
     entry = clone;
   }
   c_.civilianFocuxIndex = 0;

@@ -9,6 +9,7 @@
 #include "actors/AMBDestroyable.h"
 #include "actors/AMBEnemy.h"
 #include "actors/AMBProjectile.h"
+#include "actors/GameManager.h"
 #include "mission/AMBGameController.h"
 #include "mission/AMBPlayer.h"
 #include "mission/AMBWaypoint.h"
@@ -19,7 +20,12 @@ namespace framework_test {
 struct Field {
   sl::test::TestWorld w{std::string(SCOPELINE_TEST_FIXTURES) + "/framework"};
 
-  explicit Field(const std::string& scene = "field") { w.load(scene); }
+  // The verdict flag is process-wide: a mission ended in an earlier test must not end this one.
+  explicit Field(const std::string& scene = "field") {
+    GameManager::game_over = false;
+    w.load(scene);
+  }
+  ~Field() { GameManager::game_over = false; }
 
   sl::SceneObject* at(const std::string& path) { return w->find_path(path); }
   template <class T>

@@ -54,22 +54,33 @@ TEST(AMBEnemy, AttacksComeInListOrderAndWrap) {
   EXPECT_EQ(std::vector<int>(log.damages.begin(), log.damages.begin() + 4), (std::vector<int>{2, 3, 4, 2}));
 }
 
-TEST(AMBEnemy, NoAttackOnADeadPlayerAndNoneFromADeadEnemy) {
+// After the verdict (a won mission's 2.5 s end wait above all) a hazard must not strike, or the
+// win could turn into a loss.
+TEST(AMBEnemy, NoAttackOnADeadPlayerFromADeadEnemyOrAfterTheVerdict) {
+  enum class Why { dead_player, dead_enemy, controller_over, manager_over };
   struct Case {
     const char* name;
-    bool kill_player;
-  } cases[] = {{"dead player", true}, {"dead enemy", false}};
+    Why why;
+  } cases[] = {{"dead player", Why::dead_player},
+               {"dead enemy", Why::dead_enemy},
+               {"the controller's game over (a won mission)", Why::controller_over},
+               {"GameManager's verdict", Why::manager_over}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Field f;
     f.step();
-    if (c.kill_player) f.player()->isDead = true;
-    else f.gunner()->ChangeHealth(-100);
+    switch (c.why) {
+      case Why::dead_player: f.player()->isDead = true; break;
+      case Why::dead_enemy: f.gunner()->ChangeHealth(-100); break;
+      case Why::controller_over: f.ctrl()->isGameOver = true; break;
+      case Why::manager_over: GameManager::game_over = true; break;
+    }
     BoltLog log{f};
     log.step(150);
     f.gunner()->ExecuteAttack();  // a late animation event
     log.step();
     EXPECT_TRUE(log.damages.empty());
+    EXPECT_EQ(f.player()->health, 10);
   }
 }
 
@@ -136,6 +147,53 @@ TEST(AMBEnemy, MeleeEndsQuietlyWhenThePlayerGoes) {
   f.step(3);
   EXPECT_FALSE(e->isAttacking);
   EXPECT_GT(e->attackDelayCount, 0);
+}
+
+// The player leaving the hazard's waypoint mid-attack: a melee approach stops and lets the flier
+// drift again; an attack whose event is still to come never lands.
+TEST(AMBEnemy, LeavingTheWaypointMidAttackFreesTheFlierAndDropsThePendingEvent) {
+  struct Case {
+    const char* name;
+    bool melee;
+  } cases[] = {{"melee approach under way", true}, {"ranged attack waiting for its event", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Field f;
+    AMBEnemy* e = f.gunner();
+    auto* w1 = f.get<Ambush::AMBWaypoint>("Env/W1");
+    e->waypoint = w1;
+    f.ctrl()->currentWaypoint = w1;
+    auto* flier = f.at("Gunner")->add_component<Ambush::AMBFlier>();
+    flier->moveDelayRange = {50, 50};
+    sl::Animator* animator = nullptr;
+    if (c.melee) {
+      AMBAttackType* claw = add_attack(f, "Claw", 3, false);
+      claw->attackSpeed = 0.2f;  // slow: the player leaves long before it arrives
+      e->attackTypes = {claw};
+    } else {
+      // The animator on a child: the enemy itself runs the attack at the event's time (0.5 s).
+      animator = f.w->create_object("Body", f.at("Gunner")).add_component<sl::Animator>();
+      std::string error;
+      animator->controller = f.w->assets().load<sl::AnimatorController>("framework_gunner", error);
+      ASSERT_TRUE(animator->controller) << error;
+    }
+    BoltLog log{f};
+    ASSERT_TRUE(f.step_until([&] {
+      log.step();
+      return c.melee ? e->isAttacking : animator->current_state() == "Attack";
+    }, 100));
+    f.ctrl()->playerMoving = true;  // the player sets off
+    log.step(60);
+    EXPECT_FALSE(e->isAttacking);
+    EXPECT_TRUE(log.damages.empty()) << "no bolt from the event after the player left";
+    EXPECT_EQ(f.player()->health, 10);
+    if (c.melee) {
+      EXPECT_LT(flier->moveDelayCount, 100) << "the drift is no longer held at 1000";
+    }
+    e->ExecuteAttack();  // an event arriving while it may not attack
+    log.step();
+    EXPECT_TRUE(log.damages.empty());
+  }
 }
 
 TEST(AMBEnemy, AHazardAttacksOnlyWhileThePlayerStandsAtItsWaypoint) {
@@ -210,4 +268,35 @@ TEST(AMBEnemy, TheControllersSpawnRoutineBringsADeadEnemyBackAfterItsDelay) {
   // Alive again, it can die again.
   gunner->ChangeHealth(-100);
   EXPECT_TRUE(gunner->isDead);
+}
+
+// Killed by "Die" before any change of health leaves healthMax at -1: the revival gives the
+// health it started with, and an enemy never spawned stays spawned once brought in.
+TEST(AMBEnemy, TheSpawnRoutineRevivesToTheStartingHealthAndMarksTheEnemySpawned) {
+  struct Case {
+    const char* name;
+    bool killed_by_die;
+  } cases[] = {{"killed by Die, healthMax still -1", true}, {"never spawned", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Field f;
+    f.begin();
+    AMBEnemy* gunner = f.gunner();
+    if (c.killed_by_die) {
+      f.w->send_message(gunner->object(), "Die", {}, sl::Receiver::required);
+      ASSERT_TRUE(gunner->isDead);
+      ASSERT_FLOAT_EQ(gunner->healthMax, -1);
+    } else {
+      gunner->isSpawned = false;
+      gunner->object().set_active(false);
+    }
+    f.ctrl()->start_routine(f.ctrl()->SpawnEnemy(gunner, 0.1f), "SpawnEnemy");
+    f.step(10);
+    EXPECT_TRUE(gunner->isSpawned);
+    EXPECT_FALSE(gunner->isDead);
+    EXPECT_TRUE(gunner->object().active_self());
+    EXPECT_FLOAT_EQ(gunner->health, 10);
+    f.step(5);
+    EXPECT_TRUE(gunner->object().active_self()) << "it stays in";
+  }
 }

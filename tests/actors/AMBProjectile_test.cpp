@@ -1,6 +1,7 @@
 // Framework projectiles: who a bolt aimed at the player hurts (cover, the healthier of two
-// players), that a fast bolt cannot jump past the player, that every bolt ends, and that a bolt
-// aimed elsewhere only shows the hit on a hittable.
+// players), that a fast bolt cannot jump past the player, that every bolt ends without cutting
+// a slow one short, that none hurts after the verdict, and that a bolt aimed elsewhere only
+// shows the hit on a hittable.
 #include <gtest/gtest.h>
 
 #include "actors/AMBEnemy_fixture.h"
@@ -39,15 +40,12 @@ TEST(AMBProjectile, AHidingPlayerIsNeverHurtAndADestructibleCoverTakesTheDamage)
     SCOPED_TRACE(c.name);
     Field f;
     f.begin();
-  f.at("Gunner")->set_active(false);
     f.at("Gunner")->set_active(false);  // only the test's bolts fly
     sl::SceneObject* cover = f.at("Cover");
     if (!c.destructible) {
       f.w->destroy(*cover->get_component<Ambush::AMBDestroyable>());
       cover->add_component<Ambush::AMBHittable>()->hitEffect = f.w->load_template("framework_spark");
       f.begin();
-  f.at("Gunner")->set_active(false);
-    f.at("Gunner")->set_active(false);  // only the test's bolts fly
     }
     if (c.hiding) f.player()->hidingObject = cover;
     if (!c.cover_active) cover->set_active(false);
@@ -75,7 +73,6 @@ TEST(AMBProjectile, OfTwoPlayersTheHealthierIsHurt) {
     SCOPED_TRACE(testing::Message() << c.first << " and " << c.second);
     Field f;
     f.begin();
-  f.at("Gunner")->set_active(false);
     f.at("Gunner")->set_active(false);  // only the test's bolts fly
     f.ctrl()->player2Object = f.player("Player2");
     f.player()->healthMax = f.player("Player2")->healthMax = 100;
@@ -109,25 +106,57 @@ TEST(AMBProjectile, AFastBoltStillMeetsThePlayerAndASecondWithinTheHurtTimeNeith
   EXPECT_EQ(flash->transform().rotation(), turned) << "one flash per hurt time";
 }
 
-TEST(AMBProjectile, EveryBoltEndsWithoutEffectAfterItsLifetime) {
+// A bolt at the player ends once it can no longer reach it (past its closest approach), never
+// on a fixed clock that would drop a slow one on its way; a shot aimed elsewhere flies its range.
+TEST(AMBProjectile, ABoltEndsOnceItCannotReachThePlayerAndAShotFliesItsRange) {
   struct Case {
     const char* name;
+    sl::Vec3 from, to;
     bool at_player;
-  } cases[] = {{"aimed at the player, flying away", true}, {"aimed elsewhere, striking nothing", false}};
+    float speed;
+    int frames;  // 50 a second
+    int bolts_left, health;
+  } cases[] = {
+      {"slow bolt, ten seconds to the player: it arrives", {0, 1.6f, 20}, {0, 1.6f, 0}, true, 2, 550, 0, 6},
+      {"fired away from the player: gone at once", {0, 1.6f, 5}, {0, 1.6f, 50}, true, 40, 3, 0, 10},
+      {"passing 3 units beside the player: gone after it passed", {0, 1.6f, 20}, {3, 1.6f, 0}, true, 40, 30, 0, 10},
+      {"aimed elsewhere, striking nothing: still flying its range", {0, 1.6f, 5}, {0, 1.6f, 50}, false, 40, 300, 1, 10},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Field f;
     f.begin();
-  f.at("Gunner")->set_active(false);
     f.at("Gunner")->set_active(false);  // only the test's bolts fly
-    AMBProjectile* p = launch(f, {0, 1.6f, 5}, {0, 1.6f, 50}, c.at_player ? f.at("Player") : f.at("Crate"));
-    p->lifeTime = 2;
-    f.step(95);
-    EXPECT_EQ(f.count("Bolt(Clone)"), 1);
-    f.step(10);
-    EXPECT_EQ(f.count("Bolt(Clone)"), 0);
-    EXPECT_EQ(f.count("Spark(Clone)"), 0);
+    AMBProjectile* p = launch(f, c.from, c.to, c.at_player ? f.at("Player") : f.at("Crate"));
+    p->speedRange = {c.speed, c.speed};
+    f.step(c.frames);
+    EXPECT_EQ(f.count("Bolt(Clone)"), c.bolts_left);
+    EXPECT_EQ(f.player()->health, c.health);
+    if (c.health == 10) {
+      EXPECT_EQ(f.count("Spark(Clone)"), 0) << "a miss ends without effect";
+    }
+  }
+}
+
+// A bolt still in flight when the mission is decided hurts nobody: a win stays a win.
+TEST(AMBProjectile, ABoltArrivingAfterTheVerdictHurtsNobody) {
+  struct Case {
+    const char* name;
+    bool controller;
+  } cases[] = {{"the controller's game over", true}, {"GameManager's verdict", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Field f;
+    f.begin();
+    f.at("Gunner")->set_active(false);
+    launch(f, {0, 1.6f, 20}, {0, 1.6f, 0}, f.at("Player"));
+    f.step(5);
+    if (c.controller) f.ctrl()->isGameOver = true;
+    else GameManager::game_over = true;
+    f.step(60);
     EXPECT_EQ(f.player()->health, 10);
+    EXPECT_FALSE(f.player()->isDead);
+    EXPECT_EQ(f.count("Bolt(Clone)"), 0) << "it still ends at the player";
   }
 }
 

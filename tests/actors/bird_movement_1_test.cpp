@@ -168,6 +168,41 @@ TEST(Bird, SlowMotionEndsWhenTheBirdOrTheEffectGoesOrTheSceneChanges) {
   }
 }
 
+// Two birds diving one after the other: the close-up stays the first's; the second's calls are
+// ignored, it cruises on after its dive, and its going never lifts the first's slow motion.
+TEST(Bird, ASecondDiverNeverTakesOrEndsTheRunningCloseUp) {
+  for (bool remove_second : {false, true}) {
+    SCOPED_TRACE(remove_second ? "the second bird removed after its call" : "the second bird dives to its end");
+    Sky s([](sl::World& w) {
+      sl::SceneObject& second = w.create_object("Bird2");
+      second.transform().set_position({0, 10, 10.5f});
+      second.add_component<bird_movement_1>();
+    });
+    auto* second = s.w->find("Bird2")->get_component<bird_movement_1>();
+    auto* effect = s.w->find("Effect")->get_component<enemy_effect_controller>();
+    s.alarm();
+    s.w->send_message(*s.w->find("Bird2"), "start_shooting", {}, sl::Receiver::required);
+    ASSERT_TRUE(s.run_until([&] { return second->is_effect_called; }));
+    ASSERT_TRUE(s.bird()->is_effect_called) << "the first came in first";
+    EXPECT_EQ(effect->enemy_anim.get(), s.bird()->anim.get()) << "the close-up stays the first bird's";
+    EXPECT_FLOAT_EQ(s.scale(), 0.2f);
+    if (remove_second) {
+      s.w->destroy(*s.w->find("Bird2"));
+      s.w.step(2);
+      EXPECT_FLOAT_EQ(s.scale(), 0.2f) << "the first's close-up still runs";
+    } else {
+      ASSERT_TRUE(s.run_until([&] { return !second->attack_mode; }));
+      EXPECT_TRUE(second->is_moving) << "no close-up for it: it cruises on";
+    }
+    ASSERT_TRUE(s.run_until([&] { return s.bird()->player_killed; }));
+    run_for(s.w, 1.0f);
+    EXPECT_EQ(sent(*s.w, "start_killing_player").size(), 1u);
+    EXPECT_EQ(sent(*s.w, "kill_the_player").size(), 1u);
+    EXPECT_FLOAT_EQ(s.scale(), 1.0f);
+    EXPECT_FALSE(s.slowed());
+  }
+}
+
 TEST(Bird, FreezesWhileTheKillCameraRunsAndDivesWhenItEnds) {
   Sky s;
   golden_effect_controller::is_golden_bullet = true;

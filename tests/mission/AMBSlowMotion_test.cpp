@@ -78,3 +78,32 @@ TEST(AMBSlowMotion, DisablingOrRemovingLetsTimeRunAndKeepsOtherHolds) {
   s.w->clock().release(sl::ClockRequest::pause);
   EXPECT_EQ(s.scale(), 1.0f);
 }
+
+// Two slow motions share the clock's one slot: the first ending (or going) mid-way through the
+// second's hold must not cancel the second; time runs at 1 only when both are done.
+TEST(AMBSlowMotion, OneEndingLeavesAnotherHoldingOn) {
+  struct Case {
+    const char* name;
+    bool first_removed;  // else it runs to its end
+  } cases[] = {{"the first ends on its own", false}, {"the first is removed", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Slow s;
+    const float dt = 1.0f / 60;
+    AMBSlowMotion* first = s.add();
+    first->endTime = 0.5f;
+    s.w.step(30, dt);
+    AMBSlowMotion* second = s.add();
+    second->targetSpeed = 0.5f;
+    second->endTime = 3;
+    s.w.step(30, dt);
+    ASSERT_EQ(s.scale(), 0.5f);
+    if (c.first_removed) s.w->destroy(first->object());
+    s.w.step(60, dt);  // the first is over by now
+    EXPECT_EQ(s.scale(), 0.5f) << "the second still holds";
+    EXPECT_TRUE(s.w->clock().holds(sl::ClockRequest::slow_motion));
+    s.w.step(60 * 4, dt);
+    EXPECT_EQ(s.scale(), 1.0f);
+    EXPECT_FALSE(s.w->clock().holds(sl::ClockRequest::slow_motion));
+  }
+}
