@@ -4,6 +4,7 @@
 #include "engine/anim/animator.h"
 #include "engine/core/reflect_codecs.h"
 #include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
 #include "mission/AMBPlayer.h"
 
@@ -52,7 +53,10 @@ void AMBDestroyable::ChangeHealth(int change) {
   if (healthBar) {
     if (sl::Transform* fill = healthBar->transform().find("Empty/Full"))
       if (auto* image = fill->object().get_component<sl::Image>()) image->set_fill_amount(bar_fill());
-    if (sl::Camera* cam = sl::Camera::main(world())) healthBar->transform().look_at(cam->transform());
+    // A bar in the world turns to the camera; one on a screen canvas is already facing it, and
+    // turning its rectangle would skew it.
+    if (!healthBar->object().get_component_in_parent<sl::Canvas>())
+      if (sl::Camera* cam = sl::Camera::main(world())) healthBar->transform().look_at(cam->transform());
   }
   if (health <= 0) Die();
 }

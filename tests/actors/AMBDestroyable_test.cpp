@@ -80,6 +80,18 @@ TEST(AMBDestroyable, TheBarShowsHealthOverTheMaximumAndFacesTheCamera) {
   }
 }
 
+TEST(AMBDestroyable, ABarOnTheScreenIsNotTurned) {
+  Field f;
+  f.step();
+  // The same bar moved onto the screen canvas: it must stay upright, not turn toward the eye.
+  sl::SceneObject* bar = f.at("Crate/Bar");
+  bar->transform().set_parent(&f.at("Canvas")->transform(), false);
+  const sl::Quat before = bar->transform().rotation();
+  f.crate()->ChangeHealth(-4);
+  EXPECT_FLOAT_EQ(f.get<sl::Image>("Canvas/Bar/Empty/Full")->fill_amount(), 0.6f);
+  EXPECT_NEAR(std::abs(glm::dot(bar->transform().rotation(), before)), 1, 1e-5);
+}
+
 TEST(AMBDestroyable, DiesOnceWithEffectBonusAndNoLaterChange) {
   Field f;
   f.step();
