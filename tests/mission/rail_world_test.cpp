@@ -26,6 +26,12 @@ Civilian* civilian_of(CoverRig& r) {
   return !list.empty() && list[0] ? list[0]->get_component<Civilian>() : nullptr;
 }
 
+bool listed(CoverRig& r, const Civilian& c) {
+  for (const auto& e : r.waypoint("W2")->civilians)
+    if (e.get() == &c.object()) return true;
+  return false;
+}
+
 // Clears W1 and rides to W2; the civilian of W2 is spawned on the way, hidden.
 void ride_to_w2(CoverRig& r) {
   r.start_mission();
@@ -80,8 +86,7 @@ TEST(RailWorld, TheControllerSpawnsAHiddenCivilianThatTheFocusSendsToItsMarker) 
   ASSERT_TRUE(sent_walking(r));
   EXPECT_TRUE(c->transform().find("Body")->object().active_self());
   ASSERT_TRUE(step_until(r, [&] { return c->is_backing; }, 500)) << "it reaches its marker";
-  EXPECT_FALSE(r.waypoint("W2")->civilians.size() == 1 && r.waypoint("W2")->civilians[0].get() == &c->object())
-      << "safe: off the waypoint's list";
+  EXPECT_FALSE(listed(r, *c)) << "safe: off the waypoint's list";
 }
 
 TEST(RailWorld, TheRealShotKillsACivilianAndMarksTheHudAndABarrelsBlastReachesTheSoldiers) {
@@ -109,7 +114,7 @@ TEST(RailWorld, TheRealShotKillsACivilianAndMarksTheHudAndABarrelsBlastReachesTh
     if (civilian) {
       EXPECT_FALSE(c->can_move) << "it dies";
       EXPECT_EQ(c->object().tag(), "Untagged");
-      EXPECT_TRUE(r.waypoint("W2")->civilians.empty() || r.waypoint("W2")->civilians[0].get() != &c->object());
+      EXPECT_FALSE(listed(r, *c)) << "off the waypoint's list";
       EXPECT_TRUE(r.w->find_path("Canvas/MissLife")->active_self()) << "the HUD's miss marker";
     } else {
       EXPECT_EQ(r.w->find("Barrel"), nullptr);
