@@ -195,7 +195,6 @@ class AMBGameController : public sl::Behaviour {
   // ---- cover
   void hide_input(bool read_buttons);  // the hide button is read only off the UI
   void set_hide_click(std::string_view routine);  // empty: no click action
-  bool player_near(const sl::Transform& goal) const;
   void shake_main_camera();
   AMBWaypoint* night_waypoint() const;
   void heat_view(sl::SceneObject& soldier, bool on);
