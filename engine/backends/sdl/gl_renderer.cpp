@@ -106,6 +106,17 @@ out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_shadow;
 out float v_fog;               // share of the surface's own colour left after the fog
+#if VERTEX_LIGHT
+uniform vec3 u_ambient;        // linear
+uniform int u_light_count;
+uniform vec4 u_light_dir[4];
+uniform vec4 u_light_color[4];
+out vec3 v_light;              // ambient and every light but the shadowed one
+#if SHADOW_TAPS > 0
+uniform int u_shadow_light;
+out vec3 v_sun;                // the shadowed light, scaled by its lit share in the pixel
+#endif
+#endif
 void main() {
   mat4 model = model_matrix(a_model, a_joints, a_weights);
   vec4 w = model * vec4(a_pos, 1.0);
@@ -138,6 +149,30 @@ void main() {
 #else
   v_fog = 1.0;
 #endif
+#if VERTEX_LIGHT
+  // Only directional lights: their light is constant across a flat facet and changes slowly
+  // across a smooth one, so it is worked out at the corners; a pixel only weighs the shadow.
+  vec3 n = normalize(v_normal);
+  vec3 light = u_ambient;
+#if SHADOW_TAPS > 0
+  vec3 sun = vec3(0.0);
+#endif
+  for (int i = 0; i < 4; ++i) {
+    if (i >= u_light_count) break;
+    vec3 add = u_light_color[i].rgb * max(dot(n, -u_light_dir[i].xyz), 0.0);
+#if SHADOW_TAPS > 0
+    if (i == u_shadow_light) {
+      sun += add;
+      continue;
+    }
+#endif
+    light += add;
+  }
+  v_light = light;
+#if SHADOW_TAPS > 0
+  v_sun = sun;
+#endif
+#endif
   gl_Position = u_view_proj * w;
 }
 )";
@@ -147,6 +182,7 @@ void main() {
 // less than pow). KIND: 0 lit, 1 unlit, 2 heat, 3 transparent (lit, blended), 4 cutout (lit), 5 additive.
 // SHADOW_TAPS: 0 none, 1 one filtered compare (2x2 texels), 2 four of them. FOG_MODE: 0 off,
 // 1 linear, 2 exponential, 3 exponential squared. POINT_LIGHTS: some light is a point or spot.
+// VERTEX_LIGHT: lit by the vertex shader (directional lights only); the shadow stays per pixel.
 const char* k_mesh_fs = R"(
 in vec3 v_world;
 in vec3 v_normal;
@@ -160,14 +196,23 @@ uniform vec3 u_emission;       // linear
 uniform float u_brightness;
 uniform float u_cutoff;
 uniform sampler2D u_tex;
+#if VERTEX_LIGHT
+in vec3 v_light;
+#if SHADOW_TAPS > 0
+in vec3 v_sun;
+#endif
+#else
 uniform vec3 u_ambient;        // linear
 uniform int u_light_count;
 uniform vec4 u_light_pos[4];   // xyz position, w type (0 directional, 1 point, 2 spot)
 uniform vec4 u_light_dir[4];   // xyz direction of travel, w cos(half cone)
 uniform vec4 u_light_color[4]; // linear rgb colour * intensity, w range
+#endif
 uniform vec3 u_fog_color;      // linear
 uniform highp sampler2DShadow u_shadow_map;
+#if !VERTEX_LIGHT
 uniform int u_shadow_light;    // the light the map belongs to
+#endif
 uniform float u_shadow_strength;
 uniform vec2 u_shadow_texel;
 vec3 to_srgb(vec3 c) {
@@ -216,6 +261,10 @@ void main() {
   vec3 c = base.rgb + u_emission;
 #elif KIND == 5
   vec3 c = base.rgb * base.a + u_emission;
+#elif VERTEX_LIGHT && SHADOW_TAPS > 0
+  vec3 c = base.rgb * (v_light + v_sun * lit_share()) + u_emission;
+#elif VERTEX_LIGHT
+  vec3 c = base.rgb * v_light + u_emission;
 #else
   vec3 n = normalize(v_normal);
   vec3 light = u_ambient;
@@ -267,8 +316,9 @@ void main() {
 
 // Post-process anti-aliasing (the well-known FXAA "console" form, its narrow taps only): where
 // the local contrast is high, blend along the edge's direction. A software renderer runs both
-// sides of a branch for its whole block of pixels, so the pass has no early way out: every
-// pixel pays five plain fetches and two filtered ones, and the contrast test picks the result.
+// sides of a branch for its whole block of pixels, and a discard does not end the block early,
+// so the pass has no early way out: every pixel pays five plain fetches and two filtered ones,
+// and the contrast test picks the result.
 const char* k_fxaa_fs = R"(
 in vec2 v_ndc;
 out vec4 o_color;
@@ -277,15 +327,16 @@ uniform vec2 u_texel;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
   vec2 uv = v_ndc * 0.5 + 0.5;
-  // The neighbourhood by plain fetches (no filtering), the cheap part on a software renderer.
+  // The neighbourhood by plain fetches (no filtering), the cheap part on a software renderer;
+  // on the picture's border the neighbours are those of the pixel one row or column in.
   ivec2 at = ivec2(gl_FragCoord.xy);
-  ivec2 top = textureSize(u_src, 0) - 1;
+  ivec2 c = clamp(at, ivec2(1), textureSize(u_src, 0) - 2);
   vec3 m = texelFetch(u_src, at, 0).rgb;
-  vec3 nw = texelFetch(u_src, clamp(at + ivec2(-1, 1), ivec2(0), top), 0).rgb;
-  vec3 ne = texelFetch(u_src, clamp(at + ivec2(1, 1), ivec2(0), top), 0).rgb;
-  vec3 sw = texelFetch(u_src, clamp(at + ivec2(-1, -1), ivec2(0), top), 0).rgb;
-  vec3 se = texelFetch(u_src, clamp(at + ivec2(1, -1), ivec2(0), top), 0).rgb;
-  float lm = luma(m), lnw = luma(nw), lne = luma(ne), lsw = luma(sw), lse = luma(se);
+  float lm = luma(m);
+  float lnw = luma(texelFetch(u_src, c + ivec2(-1, 1), 0).rgb);
+  float lne = luma(texelFetch(u_src, c + ivec2(1, 1), 0).rgb);
+  float lsw = luma(texelFetch(u_src, c + ivec2(-1, -1), 0).rgb);
+  float lse = luma(texelFetch(u_src, c + ivec2(1, -1), 0).rgb);
   float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
   float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
   vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
@@ -438,13 +489,16 @@ struct MeshVariant {
   bool skinned = false;
   bool tex_per_vertex = false;
   bool thermal = false;
+  bool vertex_light = false;
   int key() const {
-    return kind | shadow_taps << 3 | fog_mode << 5 | int(point_lights) << 7 | int(skinned) << 8 | int(tex_per_vertex) << 9 | int(thermal) << 10;
+    return kind | shadow_taps << 3 | fog_mode << 5 | int(point_lights) << 7 | int(skinned) << 8 | int(tex_per_vertex) << 9 | int(thermal) << 10 |
+           int(vertex_light) << 11;
   }
   std::string defines() const {
     return fmt::format(
-        "#define KIND {}\n#define SHADOW_TAPS {}\n#define FOG_MODE {}\n#define POINT_LIGHTS {}\n#define SKINNED {}\n#define TEX_PER_VERTEX {}\n#define THERMAL {}\n",
-        kind, shadow_taps, fog_mode, int(point_lights), int(skinned), int(tex_per_vertex), int(thermal));
+        "#define KIND {}\n#define SHADOW_TAPS {}\n#define FOG_MODE {}\n#define POINT_LIGHTS {}\n#define SKINNED {}\n#define TEX_PER_VERTEX {}\n#define THERMAL {}\n"
+        "#define VERTEX_LIGHT {}\n",
+        kind, shadow_taps, fog_mode, int(point_lights), int(skinned), int(tex_per_vertex), int(thermal), int(vertex_light));
   }
 };
 
@@ -1164,9 +1218,12 @@ std::unique_ptr<GlRenderer> GlRenderer::create(bool gles, const std::string& con
   for (bool skinned : {false, true}) {
     for (bool per_vertex : {false, true}) {
       MeshVariant full{4, 2, 3, true, skinned, per_vertex, per_vertex};
-      m.mesh_progs[full.key()] =
-          link(header + full.defines(), (std::string(k_skin_glsl) + k_mesh_vs).c_str(), (std::string(k_thermal_glsl) + k_mesh_fs).c_str(), error);
-      if (!m.mesh_progs[full.key()]) return nullptr;
+      MeshVariant vertex_lit{4, 2, 3, false, skinned, per_vertex, per_vertex, true};
+      for (const MeshVariant& v : {full, vertex_lit}) {
+        m.mesh_progs[v.key()] =
+            link(header + v.defines(), (std::string(k_skin_glsl) + k_mesh_vs).c_str(), (std::string(k_thermal_glsl) + k_mesh_fs).c_str(), error);
+        if (!m.mesh_progs[v.key()]) return nullptr;
+      }
     }
     MeshVariant depth;
     depth.skinned = skinned;
@@ -1688,6 +1745,7 @@ void GlRenderer::render(World& world, int width, int height) {
       v.shadow_taps = receive && v.kind != 1 && v.kind != 2 && v.kind != 5 ? shadow_taps : 0;
       v.fog_mode = v.kind == 2 ? 0 : fog_mode;
       v.point_lights = point_lights && v.kind != 1 && v.kind != 2 && v.kind != 5;
+      v.vertex_light = (v.kind == 0 || v.kind == 3 || v.kind == 4) && !v.point_lights;
       v.skinned = skinned;
       v.thermal = heat != nullptr;
       use_program(v);

@@ -7,6 +7,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/mesh.h"
+#include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/thermal_vision.h"
@@ -191,6 +192,28 @@ TEST_F(GlRendererTest, CasterDarkensTheGroundBehindIt) {
   redraw(w);
   EXPECT_NEAR(at_world(w, shade)[0], at_world(w, sunny)[0], 3);
   EXPECT_EQ(renderer_->last_frame().shadow_draws, 0);
+}
+
+// Without point lights and shadows the light is worked out at the corners: a lit face reads as
+// it does lit in every pixel (a point light far out of range forces that path).
+TEST_F(GlRendererTest, CornerLightingMatchesPixelLighting) {
+  TestWorld w;
+  renderer_->set_quality(RenderQuality::low);
+  draw(w, "gl_shadow");
+  const Vec3 points[] = {{-2.5f, 0, 0}, {0, 3.0f, 0}, {-1.0f, 1.5f, -1.0f}, {2.5f, 0, 2.5f}};
+  std::vector<std::array<int, 3>> corner;
+  for (const Vec3& p : points) corner.push_back(at_world(w, p));
+  SceneObject& lamp = w->create_object("Lamp");
+  lamp.transform().set_position({0, -500, 0});
+  auto* l = lamp.add_component<Light>();
+  l->light_type = LightType::point;
+  l->range = 0.01f;
+  redraw(w);
+  for (size_t i = 0; i < std::size(points); ++i) {
+    auto px = at_world(w, points[i]);
+    EXPECT_GT(px[0], 20) << "point " << i << " is lit";
+    for (size_t c = 0; c < 3; ++c) EXPECT_NEAR(px[c], corner[i][c], 2) << "point " << i << " channel " << c;
+  }
 }
 
 // The static scenery's shadow depth is kept between frames; what moves is drawn over it each
