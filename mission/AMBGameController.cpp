@@ -202,7 +202,7 @@ void AMBGameController::start() {
   sl::SettingsStore* store = settings();
   sensitivity = store ? store->get_float(keys::sen_value, 0) : 0;
 
-  // Later: the voice and cue player (tag "interactive_sound") takes the "play_" cues sent to it.
+  // The voice and cue player takes the "play_" cues sent to it.
   soundplayer = find_with_tag(tags::interactive_sound);
   if (auto* record = transform().root().object().get_component<array_start_pos>()) {
     enemyPrefabs = record->enemy_prefab;
