@@ -24,12 +24,6 @@ constexpr float k_kill_clip_rate = 1.5f;
 enum Clip { flying = 1, diving = 2, killing = 3, after_kill = 4 };
 }  // namespace
 
-// The tags a bird looks for; content places both.
-namespace bird_names {
-inline constexpr sl::Tag bird_moving_container{"bird_moving_container"};  // parent of the way points
-inline constexpr sl::Tag enemy_effect_controller{"enemy_effect_controller"};  // the close-up
-}  // namespace bird_names
-
 void bird_movement_1::reflect(sl::TypeBuilder<bird_movement_1>& t) {
   t.field("way_points", &bird_movement_1::way_points);
   t.field("speed", &bird_movement_1::speed);
@@ -84,7 +78,7 @@ void bird_movement_1::start() {
     sl::log::debug("Bird_Movement_1 ::: Not able to get env");
   }
   way_points.clear();
-  if (sl::SceneObject* box = find_with_tag(bird_names::bird_moving_container)) {
+  if (sl::SceneObject* box = find_with_tag(tags::bird_moving_container)) {
     way_points.emplace_back(box);
     add_points(box->transform());
   } else {
@@ -199,7 +193,7 @@ void bird_movement_1::killing_move(float dt) {
 }
 
 void bird_movement_1::send_effect() {
-  sl::SceneObject* effect = find_with_tag(bird_names::enemy_effect_controller);
+  sl::SceneObject* effect = find_with_tag(tags::enemy_effect_controller);
   if (!effect) return;
   effect_ = effect->get_component<enemy_effect_controller>();
   // Without an animation player the bird itself stands for it: the close-up needs the bird.

@@ -48,6 +48,8 @@ inline constexpr sl::Tag dead_soldier{"dead_soldier"};  // a soldier once dead
 inline constexpr sl::Tag Enemy{"Enemy"};  // vehicles and framework enemies
 inline constexpr sl::Tag head{"head"};  // head hit shapes
 inline constexpr sl::Tag explosion_barrel{"explosion_barrel"};  // explosive barrels (on_barrel_explode)
+inline constexpr sl::Tag bird_moving_container{"bird_moving_container"};  // parent of the birds' way points
+inline constexpr sl::Tag enemy_effect_controller{"enemy_effect_controller"};  // the bird's close-up on the player
 // Position lists (class_of_trans) of vehicle entries and destinations; entry i pairs with
 // destination i.
 inline constexpr sl::Tag humvee_spawn_pos{"humvee_spawn_pos"};
