@@ -406,7 +406,7 @@ THEMES = {
 }
 
 # Levels 8 to 10 of the mission, after the wave levels (tools/make_rail.py).
-LEVELS.update(make_rail.rail_levels(wp))
+LEVELS.update(make_rail.rail_levels(wp, LEVELS[5]["rail"]))
 THEMES.update(make_rail.THEMES)
 
 

@@ -8,7 +8,7 @@ import math
 # wp(name, x, z, yaw, next, soldiers [(x, z, fire_x, fire_z)], delay) as in make_content.py.
 
 
-def rail_levels(wp):
+def rail_levels(wp, city_rail):
     return {
         # Level 8: a mountain pass; the road climbs between rock and pines.
         8: {"escape": (-4, 210), "rail": [
@@ -30,15 +30,7 @@ def rail_levels(wp):
         # mirror, so its fights come from the other side.
         10: {"escape": (0, 250), "rail": [
             wp(w["name"], -w["x"], w["z"], -w["yaw"], w["next"], [(-sx, sz, -fx, fz) for (sx, sz, fx, fz) in w["soldiers"]], w["delay"])
-            for w in [
-                wp("WP1", 0, 0, 0, ["WP2"], [(-9, 27, -11, 30), (4, 31, 6, 34), (12, 26, 14, 29)], delay=0.5),
-                wp("WP2", -3, 16, -3, ["WP3"], [(-12, 45, -14, 49), (0, 49, 2, 52), (9, 43, 11, 46)], delay=0.5),
-                wp("WP3", 0, 32, 0, ["WP4"], [], delay=0.3),
-                wp("WP4", 3, 46, 3, ["WP5"], [(-8, 74, -10, 78), (6, 78, 8, 81), (16, 72, 18, 76)], delay=0.5),
-                wp("WP5", 0, 62, 0, ["WP6"], [(-10, 90, 1, 92), (4, 94, 6, 98), (12, 88, 14, 91)], delay=0.5),
-                wp("WP6", -2, 78, -2, ["WP7"], [(-12, 106, -14, 110), (2, 110, 4, 113), (10, 104, 12, 107)], delay=0.5),
-                wp("WP7", 2, 94, 0, [], [(-8, 122, -10, 126), (4, 126, 6, 129), (14, 120, 16, 124), (-1, 132, -1, 136)]),
-            ]]},
+            for w in city_rail]},
     }
 
 
