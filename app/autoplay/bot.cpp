@@ -22,34 +22,14 @@
 #include "mission/AMBWeapon.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/selectables.h"
-
-// The rifle stack of wave levels; without it the bot plays rail levels only.
-#if __has_include("weapons/MouseLook.h") && __has_include("weapons/Gun.h") && __has_include("weapons/GunHanddle.h") && \
-    __has_include("weapons/continous_clicked.h")
-#define SCOPELINE_BOT_RIFLE 1
+#include "actors/AMBProjectile.h"
+#include "actors/Civilian.h"
+#include "actors/on_barrel_explode.h"
 #include "weapons/Gun.h"
 #include "weapons/GunHanddle.h"
 #include "weapons/MouseLook.h"
 #include "weapons/continous_clicked.h"
-#endif
-// The rail levels' other actors: civilians never to be shot, barrels to shoot beside soldiers,
-// framework projectiles to take cover from.
-#if __has_include("actors/Civilian.h")
-#define SCOPELINE_BOT_CIVILIANS 1
-#include "actors/Civilian.h"
-#endif
-#if __has_include("actors/on_barrel_explode.h")
-#define SCOPELINE_BOT_BARRELS 1
-#include "actors/on_barrel_explode.h"
-#endif
-#if __has_include("actors/AMBProjectile.h")
-#define SCOPELINE_BOT_COVER 1
-#include "actors/AMBProjectile.h"
-#endif
-#if __has_include("weapons/golden_effect_controller.h")
-#define SCOPELINE_BOT_KILL_CAMERA 1
 #include "weapons/golden_effect_controller.h"
-#endif
 
 namespace autoplay {
 namespace {
@@ -218,15 +198,11 @@ void Bot::note_progress(sl::World& world) {
 }
 
 void Bot::note_kill_camera(sl::World& world) {
-#ifdef SCOPELINE_BOT_KILL_CAMERA
   const bool on = golden_effect_controller::is_golden_bullet;
   if (on != kill_camera_on_) {
     kill_camera_on_ = on;
     say(world, fmt::format("killcam {} scale {:.2f}", on ? "begin" : "end", world.time().time_scale));
   }
-#else
-  (void)world;
-#endif
 }
 
 void Bot::before_frame(sl::World& world) {
@@ -490,18 +466,13 @@ bool Bot::play(sl::World& world) {
 }
 
 sl::SceneObject* Bot::civilian_struck(const std::optional<sl::RaycastHit>& hit) {
-#ifdef SCOPELINE_BOT_CIVILIANS
   if (!hit || !hit->object) return nullptr;
   for (sl::Transform* t = &hit->object->transform(); t; t = t->parent())
     if (t->object().get_component<Civilian>()) return &t->object();
-#else
-  (void)hit;
-#endif
   return nullptr;
 }
 
 sl::SceneObject* Bot::barrel_to_shoot(sl::World& world, const Ambush::AMBWaypoint& here, const std::vector<enemy_damage*>& soldiers) {
-#ifdef SCOPELINE_BOT_BARRELS
   auto it = skip_until_.find(0);
   if (it != skip_until_.end() && it->second > world.time().time) return nullptr;
   for (auto* b : world.find_components<on_barrel_explode>()) {
@@ -512,11 +483,6 @@ sl::SceneObject* Bot::barrel_to_shoot(sl::World& world, const Ambush::AMBWaypoin
       if (listed(here, s->object()) && glm::length(s->transform().position() - at) < k_barrel_reach - 1.0f) ++near;
     if (near >= 2) return &b->object();
   }
-#else
-  (void)world;
-  (void)here;
-  (void)soldiers;
-#endif
   return nullptr;
 }
 
@@ -573,7 +539,6 @@ bool Bot::shoot_at(sl::World& world, AMBGameController& gc, sl::SceneObject& bar
 }
 
 bool Bot::take_cover(sl::World& world, AMBGameController& gc) {
-#ifdef SCOPELINE_BOT_COVER
   Ambush::AMBPlayer& me = *gc.playerObject;
   const double now = world.time().time;
   const float dt = std::max(world.time().delta_time, 1e-4f);
@@ -627,11 +592,6 @@ bool Bot::take_cover(sl::World& world, AMBGameController& gc) {
   }
   cover_wanted_ = in_cover;
   return in_cover;
-#else
-  (void)world;
-  (void)gc;
-  return false;
-#endif
 }
 
 void Bot::press_at(sl::World& world, sl::Vec2 at) {
@@ -642,7 +602,6 @@ void Bot::press_at(sl::World& world, sl::Vec2 at) {
   finger_ = Finger::holding;
 }
 
-#ifdef SCOPELINE_BOT_RIFLE
 namespace {
 
 template <class T>
@@ -678,13 +637,8 @@ sl::Button* button_calling(sl::World& world, std::string_view method) {
 }
 
 }  // namespace
-#endif
 
 bool Bot::play_rifle(sl::World& world) {
-#ifndef SCOPELINE_BOT_RIFLE
-  (void)world;
-  return false;
-#else
   // A lift never fires the rifle, and the rail's out-and-back move would turn the view: lift.
   auto rest = [&] {
     if (finger_ == Finger::dragging) finger_up(world);
@@ -707,10 +661,8 @@ bool Bot::play_rifle(sl::World& world) {
     }
     return true;
   }
-#ifdef SCOPELINE_BOT_KILL_CAMERA
   // The kill camera flies the last round: hands off until it has brought the view back.
   if (golden_effect_controller::is_golden_bullet) return rest();
-#endif
   auto* gui = world.find_component<InGameGUI>();
   if (!gui || gui->Mode != 0 || !look->is_flag_ignore_limit) return rest();
 
@@ -852,7 +804,6 @@ bool Bot::play_rifle(sl::World& world) {
   ++headshots_;
   say(world, "headshot " + world.path_of(target->object()));
   return true;
-#endif
 }
 
 Bot::Shot Bot::next_shot() {

@@ -23,13 +23,6 @@ const std::string k_content = k_fixtures + "/../../content";
 
 std::string script(const std::string& name) { return k_fixtures + "/scripts/" + name; }
 
-std::vector<json> messages_named(const json& dump, const std::string& name) {
-  std::vector<json> out;
-  for (auto& m : dump["messages"])
-    if (m["name"] == name) out.push_back(m);
-  return out;
-}
-
 // How many soldiers the level's waypoints list, read from the environment template itself.
 int soldiers_in_level(int level) {
   json env = read_json(k_content + "/templates/env_level_" + std::to_string(level) + ".json");

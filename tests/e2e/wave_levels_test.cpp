@@ -4,7 +4,6 @@
 // start loses to the humvees' fire.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -19,16 +18,6 @@ using nlohmann::json;
 
 const std::string k_fixtures = SCOPELINE_TEST_FIXTURES;
 const std::string k_content = k_fixtures + "/../../content";
-
-// The wave levels need the rifle rig and the player's damage; a build without them has none.
-bool rifle_rig_built() { return std::filesystem::exists(k_content + "/templates/player_rifle_rig.json"); }
-
-std::vector<json> messages_named(const json& dump, const std::string& name) {
-  std::vector<json> out;
-  for (auto& m : dump["messages"])
-    if (m["name"] == name) out.push_back(m);
-  return out;
-}
 
 // Soldiers the level's spawner sends: waves times soldiers a wave, read from the environment.
 int soldiers_in_level(int level) {
@@ -68,7 +57,6 @@ struct WaveCase {
 class BotHoldsTheLine : public ::testing::TestWithParam<WaveCase> {};
 
 TEST_P(BotHoldsTheLine, WinsEveryWaveAndTheLastKillPlaysTheKillCamera) {
-  if (!rifle_rig_built()) GTEST_SKIP() << "this build has no rifle rig";
   const WaveCase c = GetParam();
   TempDir dir;
   std::vector<std::string> args{"--headless", "--level", std::to_string(c.level), "--autoplay", "--seed", std::to_string(c.seed),
@@ -125,7 +113,6 @@ INSTANTIATE_TEST_SUITE_P(Levels, BotHoldsTheLine,
                          });
 
 TEST(WaveLevels, APauseDuringTheKillCameraStillEndsAtFullSpeed) {
-  if (!rifle_rig_built()) GTEST_SKIP() << "this build has no rifle rig";
   TempDir dir;
   ProgramResult r = run_scopeline({"--headless", "--level", "6", "--autoplay", "--script", k_fixtures + "/scripts/e2e_wave_pause_in_killcam.jsonl",
                                    "--seed", "1", "--data-dir", dir / "data", "--dump", dir / "out.json"});
@@ -148,7 +135,6 @@ TEST(WaveLevels, APauseDuringTheKillCameraStillEndsAtFullSpeed) {
 }
 
 TEST(WaveLevels, APlayerWhoOnlyTapsStartLosesToTheHumveesFire) {
-  if (!rifle_rig_built()) GTEST_SKIP() << "this build has no rifle rig";
   for (int level : {6, 7}) {
     TempDir dir;
     ProgramResult r = run_scopeline({"--headless", "--level", std::to_string(level), "--script", k_fixtures + "/scripts/e2e_wave_start_only.jsonl",
@@ -200,8 +186,8 @@ TEST(WaveLevels, EachLevelIsPlayedWithTheRigItsEnvironmentNames) {
       }
     EXPECT_EQ(players, 1) << "level " << level;
     // The HUD's own scope button belongs to the rail rig.
-    EXPECT_EQ(active_at(dump, "HUDCanvas/IngamePanel/ButtonZoom"), level == 1 || !rifle_rig_built()) << "level " << level;
-    if (level == 1 || !rifle_rig_built()) {
+    EXPECT_EQ(active_at(dump, "HUDCanvas/IngamePanel/ButtonZoom"), level == 1) << "level " << level;
+    if (level == 1) {
       EXPECT_EQ(rig, "Player") << "level " << level;
     } else {
       EXPECT_NE(rig, "Player") << "level " << level << ": the rifle rig replaces the scene's";

@@ -40,6 +40,14 @@ inline const nlohmann::json* first_component(const nlohmann::json& dump, const s
   return nullptr;
 }
 
+// The recorded messages of one name, in order.
+inline std::vector<nlohmann::json> messages_named(const nlohmann::json& dump, const std::string& name) {
+  std::vector<nlohmann::json> out;
+  for (auto& m : dump["messages"])
+    if (m["name"] == name) out.push_back(m);
+  return out;
+}
+
 // Times of the recorded messages of one name, in order.
 inline std::vector<double> message_times(const nlohmann::json& dump, const std::string& name) {
   std::vector<double> out;
