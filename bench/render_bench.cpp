@@ -275,7 +275,9 @@ void time_frames(benchmark::State& state, Offscreen& o, sl::World& w) {
   state.counters["pixels"] = double(o.renderer->last_frame().camera_pixels) / (double(o.width()) * o.height());
 }
 
-void BM_Level5(benchmark::State& state) {
+// Level 5 at the quality of argument 0, seen as argument 1 says (0 wide, 1 zoomed, 2 zoomed through
+// the lens), with or without sun shadows and with one part left out, timed in fills.
+void time_level5(benchmark::State& state, bool sun_shadows, Part part) {
   Offscreen o(1280, 720);
   if (!o.renderer) {
     state.SkipWithError(o.error.c_str());
@@ -287,30 +289,20 @@ void BM_Level5(benchmark::State& state) {
   cfg.screen_width = o.width();
   cfg.screen_height = o.height();
   sl::World w(cfg);
-  if (!load_level5(state, w, state.range(1) != 0, state.range(1) == 2, state.range(2) != 0)) return;
+  if (!load_level5(state, w, state.range(1) != 0, state.range(1) == 2, sun_shadows)) return;
+  leave_out(w, part);
   time_frames(state, o, w);
 }
+
+void BM_Level5(benchmark::State& state) { time_level5(state, state.range(2) != 0, Part::none); }
 BENCHMARK(BM_Level5)->ArgNames({"quality", "zoom", "sun_shadows"})->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Level 5 (sun shadows on) with one part left out: the difference to part "none" is what that
 // part costs. Argument 0 the quality, 1 the view (0 wide, 2 zoomed through the lens), 2 the part
 // (see Part). The anti-aliasing pass is medium without shadows less low without shadows.
 void BM_Level5Parts(benchmark::State& state) {
-  Offscreen o(1280, 720);
-  if (!o.renderer) {
-    state.SkipWithError(o.error.c_str());
-    return;
-  }
-  o.renderer->set_quality(sl::RenderQuality(state.range(0)));
-  sl::WorldConfig cfg;
-  cfg.content_dir = SCOPELINE_DEFAULT_CONTENT_DIR;
-  cfg.screen_width = o.width();
-  cfg.screen_height = o.height();
-  sl::World w(cfg);
-  if (!load_level5(state, w, state.range(1) != 0, state.range(1) == 2, true)) return;
-  leave_out(w, Part(state.range(2)));
   state.SetLabel(k_part_names[state.range(2)]);
-  time_frames(state, o, w);
+  time_level5(state, true, Part(state.range(2)));
 }
 BENCHMARK(BM_Level5Parts)->ArgNames({"quality", "zoom", "part"})->ArgsProduct({{0, 1}, {0, 2}, {0, 1, 2, 3, 4, 5, 6, 7}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
