@@ -13,11 +13,6 @@ namespace Ambush {
 
 namespace {
 constexpr float k_close = 0.05f;
-// Every slow motion holding a scale now, of any world; the clock has one slot for them all.
-std::vector<AMBSlowMotion*>& holders() {
-  static std::vector<AMBSlowMotion*> list;
-  return list;
-}
 }  // namespace
 
 void AMBSlowMotion::reflect(sl::TypeBuilder<AMBSlowMotion>& t) {
@@ -43,29 +38,19 @@ void AMBSlowMotion::on_disable() {
 
 void AMBSlowMotion::on_destroy() { release(); }
 
-// Overlapping slow motions share the clock's one slot: it carries the slowest scale any of this
-// world's holds, and is lifted only when the last lets go, so one ending never cancels another.
-void AMBSlowMotion::compose() {
-  std::optional<float> slowest;
-  for (const AMBSlowMotion* s : holders())
-    if (&s->world() == &world()) slowest = std::min(slowest.value_or(s->scale_), s->scale_);
-  if (slowest) world().clock().request(sl::ClockRequest::slow_motion, *slowest);
-  else world().clock().release(sl::ClockRequest::slow_motion);
-}
-
+// Overlapping slow motions each hold their own request of the slow-motion kind: the clock takes
+// the slowest and lifts the kind when the last lets go, so one ending never cancels another.
 void AMBSlowMotion::ask(float scale) {
   scale_ = scale;
-  if (!holding_) holders().push_back(this);
   holding_ = true;
-  compose();
+  world().clock().request(sl::ClockRequest::slow_motion, scale, this);
 }
 
 void AMBSlowMotion::release() {
   scale_ = 1;
   if (!holding_) return;
   holding_ = false;
-  std::erase(holders(), this);
-  compose();
+  world().clock().release(sl::ClockRequest::slow_motion, this);
 }
 
 void AMBSlowMotion::StartSlowMotion() {

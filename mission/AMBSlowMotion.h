@@ -33,9 +33,8 @@ class AMBSlowMotion : public sl::Behaviour {
  private:
   void release();
   void ask(float scale);
-  void compose();
   float scale_ = 1;        // what this behaviour asks for now
-  bool holding_ = false;   // this behaviour holds a scale in the clock's slow-motion slot
+  bool holding_ = false;   // this behaviour holds a slow-motion request
 };
 
 }  // namespace Ambush

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "engine/core/time.h"
 
@@ -32,12 +33,14 @@ class Clock {
 
   // Holds (or replaces) `who`'s request for `scale`; 0 freezes. Negative and non-finite scales
   // are taken as 0 and 1 respectively, so a bad value can neither run time backwards nor stick.
-  void request(ClockRequest who, float scale);
-  void release(ClockRequest who);
+  // Several holders of one kind (two slow motions at once) each keep their own request, named by
+  // `holder`; the kind asks for the slowest of them and is lifted when the last lets go.
+  void request(ClockRequest who, float scale, const void* holder = nullptr);
+  void release(ClockRequest who, const void* holder = nullptr);
   // Drops every request (a scene change: the requests belong to the scene being left).
   void release_all();
-  bool holds(ClockRequest who) const { return requests_[index(who)].has_value(); }
-  std::optional<float> requested(ClockRequest who) const { return requests_[index(who)]; }
+  bool holds(ClockRequest who) const { return !requests_[index(who)].empty(); }
+  std::optional<float> requested(ClockRequest who) const;
   // The composed scale, as Time::time_scale holds it.
   float scale() const { return time_.time_scale; }
   bool frozen() const { return time_.time_scale <= 0; }
@@ -47,7 +50,11 @@ class Clock {
   void compose();
 
   Time& time_;
-  std::array<std::optional<float>, size_t(ClockRequest::count)> requests_{};
+  struct Held {
+    const void* holder;
+    float scale;
+  };
+  std::array<std::vector<Held>, size_t(ClockRequest::count)> requests_{};
 };
 
 }  // namespace sl

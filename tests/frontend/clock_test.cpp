@@ -12,6 +12,9 @@ TEST(Clock, ComposesEveryPairing) {
   using Op = std::function<void(sl::Clock&)>;
   auto ask = [](ClockRequest who, float s) { return Op([=](sl::Clock& c) { c.request(who, s); }); };
   auto lift = [](ClockRequest who) { return Op([=](sl::Clock& c) { c.release(who); }); };
+  static const int a = 0, b = 0;  // two holders of one kind
+  auto ask_as = [](const int* h, float s) { return Op([=](sl::Clock& c) { c.request(ClockRequest::slow_motion, s, h); }); };
+  auto lift_as = [](const int* h) { return Op([=](sl::Clock& c) { c.release(ClockRequest::slow_motion, h); }); };
   struct Case {
     const char* name;
     std::vector<Op> ops;
@@ -39,6 +42,9 @@ TEST(Clock, ComposesEveryPairing) {
       {"a negative scale freezes rather than reverses", {ask(ClockRequest::slow_motion, -2)}, 0},
       {"a non-finite scale does not stick", {ask(ClockRequest::slow_motion, std::numeric_limits<float>::quiet_NaN())}, 1},
       {"none runs time faster than 1", {ask(ClockRequest::slow_motion, 3)}, 1},
+      {"two holders of one kind: the slower wins", {ask_as(&a, 0.5f), ask_as(&b, 0.3f)}, 0.3f},
+      {"one holder's end leaves the other's request", {ask_as(&a, 0.5f), ask_as(&b, 0.3f), lift_as(&b)}, 0.5f},
+      {"the kind lifts with its last holder", {ask_as(&a, 0.5f), ask_as(&b, 0.3f), lift_as(&b), lift_as(&a)}, 1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
