@@ -444,8 +444,8 @@ def kit(name, model, pos, rot_y=0.0, scale=(1, 1, 1), collide=True, material="pa
     o = {"name": name, "tag": "environment", "position": [round(v, 3) for v in pos], "rotation": [0, round(rot_y, 3), 0],
          "components": [mesh(model, material, static=True)]}
     if model.startswith("house_") and not model.endswith("_far"):
-        # Beyond 90 m (as the wide view sees it) the house draws its far form: same outline, no frames.
-        o["components"][0]["fields"].update({"far_mesh": model + "_far", "far_distance": 90})
+        # Beyond 60 m (as the wide view sees it) the house draws its far form: same outline, no frames.
+        o["components"][0]["fields"].update({"far_mesh": model + "_far", "far_distance": 60})
     surface = next((s for prefix, s in KIT_SURFACES if model.startswith(prefix)), None)
     if collide and surface and material == "palette":
         o["components"].append({"type": "scenery_hit", "fields": {"surface": surface}})

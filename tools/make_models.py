@@ -151,7 +151,7 @@ class MeshBuilder:
         self.shade = shade   # f(point) -> brightness, the soft gradient over a model
         self.face = 0
 
-    def tri(self, a, b, c, color, skin=((0, 1.0),), skins=None, uvs=None, out=None):
+    def tri(self, a, b, c, color, skin=((0, 1.0),), skins=None, uvs=None, out=None, facet=None):
         n = cross(sub(b, a), sub(c, a))
         if dot(n, n) < 1e-16:
             return
@@ -165,13 +165,20 @@ class MeshBuilder:
                     uvs = (uvs[0], uvs[2], uvs[1])
         self.face += 1
         # A small per-face variation keeps the facets readable.
-        facet = 0.96 + 0.08 * hash01(self.face, len(self.tris), 7)
+        if facet is None:
+            facet = self.facet()
         shades = tuple(facet * (self.shade(p) if self.shade else 1.0) for p in (a, b, c))
         self.tris.append((a, b, c, color, skins or (skin, skin, skin), uvs, shades))
 
+    def facet(self):
+        return 0.96 + 0.08 * hash01(self.face, len(self.tris), 7)
+
     def quad(self, a, b, c, d, color, out=None, **kw):
-        self.tri(a, b, c, color, out=out, **kw)
-        self.tri(a, c, d, color, out=out, **kw)
+        # One shade for both halves: their shared corners then match in every attribute and
+        # are shaded once.
+        f = self.facet()
+        self.tri(a, b, c, color, out=out, facet=f, **kw)
+        self.tri(a, c, d, color, out=out, facet=f, **kw)
 
     def box(self, center, size, color, skin=((0, 1.0),), rot=0.0, taper=1.0, pitch=0.0, roll=0.0):
         """A box, optionally narrower at its top (`taper`) and turned (degrees about y, x, z)."""
@@ -1619,9 +1626,11 @@ def main():
     muzzle_flash_mesh()
     tracer_mesh()
     decal_quad()
-    ground_tile("ground_flat", 0.15, 1)
-    ground_tile("ground_rolling", 0.7, 2)
-    ground_tile("ground_hills", 1.6, 3)
+    # Coarse grids: every ground vertex is shaded on the one thread that feeds a software
+    # renderer, and the flat tiles' bumps only need a few facets to catch the light.
+    ground_tile("ground_flat", 0.15, 1, cells=4)
+    ground_tile("ground_rolling", 0.7, 2, cells=6)
+    ground_tile("ground_hills", 1.6, 3, cells=6)
     for far in (False, True):
         suffix = "_far" if far else ""
         building("house_small" + suffix, 6, 5, 1, "plaster", "roof_tile", shutters="paint_blue", far=far)

@@ -94,7 +94,7 @@ TEST(GeneratedContent, EveryModelLoadsThroughTheEngineWithinItsBudget) {
     const char* prefix;
     size_t min, max;
   };
-  const Budget budgets[] = {{"soldier_", 600, 2000}, {"civilian_", 600, 2000}, {"house_", 200, 3000}, {"ground_", 50, 800},
+  const Budget budgets[] = {{"soldier_", 600, 2000}, {"civilian_", 600, 2000}, {"house_", 200, 3000}, {"ground_", 8, 800},
                             {"player_rifle", 200, 1500}, {"", 1, 1000}};
   auto world = content_world();
   const auto models = names_in("models", ".glb");
