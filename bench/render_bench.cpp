@@ -3,8 +3,15 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <dirent.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 
 // Under valgrind --tool=callgrind --instr-atstart=no, only the timed frames are counted (every
 // thread, Mesa's included): instructions a frame compare on a loaded machine.
@@ -155,6 +162,29 @@ struct Offscreen {
   int height() const { return window->drawable_height(); }
 };
 
+// CPU time of this thread and of all the others (Mesa's raster threads), in ms, from the
+// scheduler's own counts.
+struct ThreadTimes {
+  double self_ms = 0, others_ms = 0;
+};
+ThreadTimes thread_times() {
+  ThreadTimes t;
+  const long self = long(syscall(SYS_gettid));
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      std::string path = std::string("/proc/self/task/") + e->d_name + "/schedstat";
+      if (FILE* f = std::fopen(path.c_str(), "r")) {
+        unsigned long long ns = 0;
+        if (std::fscanf(f, "%llu", &ns) == 1) (std::atol(e->d_name) == self ? t.self_ms : t.others_ms) += double(ns) * 1e-6;
+        std::fclose(f);
+      }
+    }
+    closedir(d);
+  }
+  return t;
+}
+
 double ms_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -251,6 +281,7 @@ void time_frames(benchmark::State& state, Offscreen& o, sl::World& w) {
   glFinish();
   double frame_ms = 0, submit_ms = 0;
   int64_t frames = 0;
+  const ThreadTimes before = thread_times();
   SL_COUNT_START();
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
@@ -261,7 +292,11 @@ void time_frames(benchmark::State& state, Offscreen& o, sl::World& w) {
     ++frames;
   }
   SL_COUNT_STOP();
+  const ThreadTimes after = thread_times();
   const double per = frame_ms / double(frames);
+  // The calling thread runs the engine and Mesa's vertex work and binning; the others fill.
+  state.counters["main_cpu_ms"] = (after.self_ms - before.self_ms) / double(frames);
+  state.counters["raster_cpu_ms"] = (after.others_ms - before.others_ms) / double(frames);
   state.counters["frame_ms"] = per;
   state.counters["fill_ms"] = fill;
   state.counters["fills"] = per / fill;

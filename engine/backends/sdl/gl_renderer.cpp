@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -39,6 +40,10 @@ namespace sl {
 
 namespace {
 
+// Triangles a software renderer is handed at a time (see the flush in the draw loop): small
+// enough that its threads start early, large enough that each flush's own cost stays small.
+constexpr int k_flush_triangles = 4000;
+
 // Joint matrices sit in a float texture, four texels (columns) a joint, so a skinned draw needs
 // no uniform array beyond what every ES 3.0 device offers.
 // The mesh shaders come in variants chosen by #defines (KIND, SHADOW_TAPS, FOG_MODE,
@@ -64,6 +69,18 @@ mat4 model_matrix(mat4 instance, vec4 joints, vec4 weights) {
 // The heat view (a camera with an enabled ThermalVision): each draw of that camera maps its
 // finished sRGB colour by brightness, so the view costs a few instructions a pixel and no extra
 // pass, at every quality (multisampled or not).
+// For both stages of the mesh shaders. LIT_PER_VERTEX: a lit, opaque, palette-coloured draw
+// under directional light is coloured, lit and fogged whole at its corners (flat colour, flat
+// light, fog slow across a triangle), leaving a pixel only the sun's shadow and, with one,
+// the return to sRGB.
+const char* k_color_glsl = R"(
+#define LIT_PER_VERTEX (KIND == 0 && TEX_PER_VERTEX && VERTEX_LIGHT && !THERMAL)
+vec3 to_srgb(vec3 c) {
+  vec3 s1 = sqrt(max(c, vec3(0.0))), s2 = sqrt(s1), s3 = sqrt(s2);
+  return 0.86218 * s1 + 0.22089 * s2 - 0.02559 * c - 0.05761 * s3;
+}
+)";
+
 const char* k_thermal_glsl = R"(
 #if THERMAL
 uniform vec3 u_heat_cold;
@@ -106,6 +123,15 @@ out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_shadow;
 out float v_fog;               // share of the surface's own colour left after the fog
+#if LIT_PER_VERTEX
+uniform vec4 u_color;          // linear
+uniform vec3 u_emission;       // linear
+uniform vec3 u_fog_color;      // linear
+out vec3 v_lit;                // fogged colour under every light but the shadowed one (sRGB without a shadow)
+#if SHADOW_TAPS > 0
+out vec3 v_sun_lit;            // what the shadowed light adds, fogged
+#endif
+#endif
 #if VERTEX_LIGHT
 uniform vec3 u_ambient;        // linear
 uniform int u_light_count;
@@ -172,6 +198,15 @@ void main() {
 #if SHADOW_TAPS > 0
   v_sun = sun;
 #endif
+#if LIT_PER_VERTEX
+  vec3 base = (u_color * v_color).rgb;
+  v_lit = mix(u_fog_color, base * light + u_emission, v_fog);
+#if SHADOW_TAPS > 0
+  v_sun_lit = v_fog * base * sun;
+#else
+  v_lit = to_srgb(v_lit);
+#endif
+#endif
 #endif
   gl_Position = u_view_proj * w;
 }
@@ -196,6 +231,12 @@ uniform vec3 u_emission;       // linear
 uniform float u_brightness;
 uniform float u_cutoff;
 uniform sampler2D u_tex;
+#if LIT_PER_VERTEX
+in vec3 v_lit;
+#if SHADOW_TAPS > 0
+in vec3 v_sun_lit;
+#endif
+#endif
 #if VERTEX_LIGHT
 in vec3 v_light;
 #if SHADOW_TAPS > 0
@@ -215,10 +256,6 @@ uniform int u_shadow_light;    // the light the map belongs to
 #endif
 uniform float u_shadow_strength;
 uniform vec2 u_shadow_texel;
-vec3 to_srgb(vec3 c) {
-  vec3 s1 = sqrt(max(c, vec3(0.0))), s2 = sqrt(s1), s3 = sqrt(s2);
-  return 0.86218 * s1 + 0.22089 * s2 - 0.02559 * c - 0.05761 * s3;
-}
 #if SHADOW_TAPS > 0
 float lit_share() {
   vec3 p = v_shadow.xyz;
@@ -236,6 +273,11 @@ float lit_share() {
 }
 #endif
 void main() {
+#if LIT_PER_VERTEX && SHADOW_TAPS > 0
+  o_color = vec4(to_srgb(v_lit + v_sun_lit * lit_share()), 1.0);
+#elif LIT_PER_VERTEX
+  o_color = vec4(v_lit, 1.0);
+#else
 #if TEX_PER_VERTEX
   vec4 tex = vec4(1.0);
 #else
@@ -311,14 +353,15 @@ void main() {
   o_color = vec4(c, 1.0);
 #endif
 #endif
+#endif
 }
 )";
 
-// Post-process anti-aliasing (the well-known FXAA "console" form, its narrow taps only): where
-// the local contrast is high, blend along the edge's direction. A software renderer runs both
-// sides of a branch for its whole block of pixels, and a discard does not end the block early,
-// so the pass has no early way out: every pixel pays five plain fetches and two filtered ones,
-// and the contrast test picks the result.
+// Post-process anti-aliasing: where the local contrast is high, blend the pixel with its
+// neighbours along the edge (across the luma gradient), so a stair step takes in the pixels on
+// either side of it while a straight edge keeps its neighbours and stays crisp. A software
+// renderer runs both sides of a branch for its whole block of pixels, so the pass has no early
+// way out; it takes four plain neighbour fetches and no filtered ones.
 const char* k_fxaa_fs = R"(
 in vec2 v_ndc;
 out vec4 o_color;
@@ -326,24 +369,22 @@ uniform sampler2D u_src;
 uniform vec2 u_texel;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-  vec2 uv = v_ndc * 0.5 + 0.5;
-  // The neighbourhood by plain fetches (no filtering), the cheap part on a software renderer;
-  // on the picture's border the neighbours are those of the pixel one row or column in.
+  // On the picture's border the neighbours are those of the pixel one row or column in.
   ivec2 at = ivec2(gl_FragCoord.xy);
   ivec2 c = clamp(at, ivec2(1), textureSize(u_src, 0) - 2);
   vec3 m = texelFetch(u_src, at, 0).rgb;
-  float lm = luma(m);
-  float lnw = luma(texelFetch(u_src, c + ivec2(-1, 1), 0).rgb);
-  float lne = luma(texelFetch(u_src, c + ivec2(1, 1), 0).rgb);
-  float lsw = luma(texelFetch(u_src, c + ivec2(-1, -1), 0).rgb);
-  float lse = luma(texelFetch(u_src, c + ivec2(1, -1), 0).rgb);
-  float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
-  float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
-  vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
-  float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
-  float rcp_min = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
-  dir = clamp(dir * rcp_min, vec2(-8.0), vec2(8.0)) * u_texel;
-  vec3 a = 0.5 * (texture(u_src, uv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(u_src, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
+  vec3 n = texelFetch(u_src, c + ivec2(0, 1), 0).rgb;
+  vec3 s = texelFetch(u_src, c + ivec2(0, -1), 0).rgb;
+  vec3 e = texelFetch(u_src, c + ivec2(1, 0), 0).rgb;
+  vec3 w = texelFetch(u_src, c + ivec2(-1, 0), 0).rgb;
+  float lm = luma(m), ln = luma(n), ls = luma(s), le = luma(e), lw = luma(w);
+  float lo = min(lm, min(min(ln, ls), min(le, lw)));
+  float hi = max(lm, max(max(ln, ls), max(le, lw)));
+  // Along the edge: east and west by how much the luma changes north to south, and so on.
+  // A line a pixel thin has no luma change along either axis: it keeps its own colour.
+  float along_x = abs(ln - ls), along_y = abs(le - lw), along = along_x + along_y;
+  vec3 side = along > 1e-4 ? (along_x * (e + w) + along_y * (n + s)) / (2.0 * along) : m;
+  vec3 a = 0.5 * (m + side);
   o_color = vec4(hi - lo < max(0.0312, hi * 0.125) ? m : a, 1.0);
 }
 )";
@@ -538,7 +579,7 @@ struct GlRenderer::Impl {
   GLuint build_variant(std::unordered_map<int, GLuint>& cache, const MeshVariant& v, const char* vs, const char* fs) {
     if (auto it = cache.find(v.key()); it != cache.end()) return it->second;
     std::string error;
-    GLuint p = link(header + v.defines(), (std::string(k_skin_glsl) + vs).c_str(), (std::string(k_thermal_glsl) + fs).c_str(), error);
+    GLuint p = link(header + v.defines(), (std::string(k_color_glsl) + k_skin_glsl + vs).c_str(), (std::string(k_color_glsl) + k_thermal_glsl + fs).c_str(), error);
     if (!p) log::errorf("mesh shader variant {:#x} does not build: {}", v.key(), error);
     return cache[v.key()] = p;
   }
@@ -640,6 +681,8 @@ struct GlRenderer::Impl {
   std::vector<std::shared_ptr<const Mesh>> static_casters;  // this frame's, in their drawn forms
   GLuint msaa_fbo = 0, msaa_color = 0, msaa_depth = 0, resolve_fbo = 0, resolve_color = 0;
   GLuint fxaa_prog = 0, post_fbo = 0, post_color = 0, post_depth = 0;
+  bool software = false;  // Mesa's llvmpipe or softpipe, or another CPU renderer
+  int flushed_at = 0;     // the frame's triangle count at the last flush
   int post_w = 0, post_h = 0;
   int msaa_w = 0, msaa_h = 0, msaa_samples = 0;
   bool msaa_failed = false;
@@ -916,6 +959,24 @@ struct GlRenderer::Impl {
         verts.insert(verts.end(), {float(j.x), float(j.y), float(j.z), float(j.w), w.x, w.y, w.z, w.w});
       }
     }
+    // Corners that agree in every attribute become one vertex (the two triangles of a flat
+    // quad share four): a software renderer shades each distinct index of a draw once.
+    std::vector<uint32_t> remap(mesh->positions.size());
+    {
+      std::unordered_map<std::string_view, uint32_t> seen;
+      seen.reserve(mesh->positions.size());
+      std::vector<float> unique;
+      unique.reserve(verts.size());
+      const size_t bytes = floats * sizeof(float);
+      for (size_t i = 0; i < mesh->positions.size(); ++i) {
+        std::string_view key(reinterpret_cast<const char*>(verts.data() + i * floats), bytes);
+        auto [it, added] = seen.try_emplace(key, uint32_t(unique.size() / floats));
+        if (added) unique.insert(unique.end(), verts.begin() + long(i * floats), verts.begin() + long((i + 1) * floats));
+        remap[i] = it->second;
+      }
+      // The keys point into `verts`, which stays alive until here.
+      verts.swap(unique);
+    }
     const GLsizei stride = GLsizei(floats * sizeof(float));
     glGenVertexArrays(1, &g.vao);
     glBindVertexArray(g.vao);
@@ -957,7 +1018,8 @@ struct GlRenderer::Impl {
       const size_t start = sorted.size();
       for (size_t t = 0; t < facing.size(); ++t) {
         const int run = fold[run_of(facing[t])] ? 2 : run_of(facing[t]);
-        if (run == r) sorted.insert(sorted.end(), mesh->indices.begin() + long(3 * t), mesh->indices.begin() + long(3 * t + 3));
+        if (run == r)
+          for (size_t k = 3 * t; k < 3 * t + 3; ++k) sorted.push_back(mesh->indices[k] < remap.size() ? remap[mesh->indices[k]] : 0);
       }
       g.runs[r] = GLsizei(sorted.size() - start);
     }
@@ -1214,14 +1276,21 @@ std::unique_ptr<GlRenderer> GlRenderer::create(bool gles, const std::string& con
   m.stats = &r->stats_;
   std::string header = gles ? "#version 300 es\n" : "#version 330 core\n";
   m.header = header;
+  if (const GLubyte* name = glGetString(GL_RENDERER)) {
+    const std::string renderer = reinterpret_cast<const char*>(name);
+    for (const char* cpu : {"llvmpipe", "softpipe", "SwiftShader", "swrast"})
+      if (renderer.find(cpu) != std::string::npos) m.software = true;
+  }
   // The fullest variants are built now, so a shader fault shows at start, not mid-level.
   for (bool skinned : {false, true}) {
     for (bool per_vertex : {false, true}) {
       MeshVariant full{4, 2, 3, true, skinned, per_vertex, per_vertex};
       MeshVariant vertex_lit{4, 2, 3, false, skinned, per_vertex, per_vertex, true};
-      for (const MeshVariant& v : {full, vertex_lit}) {
+      // Lit whole at the corners, with and without the sun's shadow.
+      MeshVariant corner_lit{0, per_vertex ? 1 : 0, 3, false, skinned, true, false, true};
+      for (const MeshVariant& v : {full, vertex_lit, corner_lit}) {
         m.mesh_progs[v.key()] =
-            link(header + v.defines(), (std::string(k_skin_glsl) + k_mesh_vs).c_str(), (std::string(k_thermal_glsl) + k_mesh_fs).c_str(), error);
+            link(header + v.defines(), (std::string(k_color_glsl) + k_skin_glsl + k_mesh_vs).c_str(), (std::string(k_color_glsl) + k_thermal_glsl + k_mesh_fs).c_str(), error);
         if (!m.mesh_progs[v.key()]) return nullptr;
       }
     }
@@ -1343,6 +1412,7 @@ Vec3 linear(const Color& c) { return glm::pow(glm::max(Vec3(c.r, c.g, c.b), Vec3
 void GlRenderer::render(World& world, int width, int height) {
   Impl& m = *impl_;
   stats_ = {};
+  m.flushed_at = 0;
   // Multisampling costs about two fills more on a software renderer, the post pass under one:
   // medium smooths edges after drawing, high multisamples (and falls back to the pass).
   const bool msaa = m.quality == RenderQuality::high && m.ensure_msaa(width, height, 4);
@@ -1795,6 +1865,13 @@ void GlRenderer::render(World& world, int width, int height) {
         first += count;
         ++stats_.draw_calls;
         stats_.triangles += int(count / 3) * int(n);
+      }
+      // A software renderer fills only what has been flushed to its threads: hand it each few
+      // thousand triangles, so it fills them while the next are set up. (A tiling GPU would
+      // pay for a flush mid-frame, so only a software renderer gets them.)
+      if (m.software && stats_.triangles - m.flushed_at >= k_flush_triangles) {
+        glFlush();
+        m.flushed_at = stats_.triangles;
       }
     };
     auto draw_batch = [&](const Batch& b, bool solid) {

@@ -288,6 +288,24 @@ TEST_F(GlRendererTest, AntiAliasedEdgesHaveIntermediateValues) {
   }
 }
 
+// A bar exactly one pixel row high (a railing, a wire far off) has no luma change along either
+// axis at its pixels: the smoothing must leave it as bright as it is, not blend it with nothing.
+TEST_F(GlRendererTest, AOnePixelLineKeepsItsColourThroughTheSmoothing) {
+  TestWorld w;
+  draw(w, "gl_edge");
+  const float px = 2 * 10 * std::tan(glm::radians(30.0f)) / float(k_h);  // a pixel at the box's depth
+  Transform& bar = w->find("Tilted")->transform();
+  bar.set_local_rotation(Quat(1, 0, 0, 0));
+  bar.set_local_scale({6, px, 0.01f});
+  bar.set_position({0, 0.5f * px, 0.005f});  // over pixel row k_h / 2 alone
+  for (RenderQuality q : {RenderQuality::low, RenderQuality::medium}) {
+    renderer_->set_quality(q);
+    redraw(w);
+    EXPECT_GT(at(k_w / 2, k_h / 2)[0], 225) << render_quality_name(q);
+    EXPECT_LT(at(k_w / 2, k_h / 2 + 1)[0], 30) << render_quality_name(q);
+  }
+}
+
 TEST_F(GlRendererTest, EmissiveAndCutoutMaterials) {
   TestWorld w;
   draw(w, "gl_materials");
