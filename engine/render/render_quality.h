@@ -1,6 +1,7 @@
 #pragma once
-// How much the GPU side spends on a frame. Low: no shadows, no multisampling; medium: a soft
-// shadow map and 4x multisampling; high: a finer, wider shadow map filtered over more samples.
+// How much the GPU side spends on a frame. Low: no shadows, no edge smoothing; medium: a soft
+// shadow map; high: a finer shadow map filtered over more samples and 4x multisampling (or a
+// smoothing pass where multisampling cannot be had).
 // Chosen on the first windowed start from a measured frame time and kept under the settings key
 // "quality"; --quality overrides it.
 #include <optional>

@@ -669,6 +669,7 @@ struct GlRenderer::Impl {
   std::vector<size_t> transparent_order;
 
   RenderQuality quality = RenderQuality::medium;
+  bool multisampling = true;  // high may multisample
   GLuint shadow_fbo = 0, shadow_tex = 0, joint_tex = 0;
   int shadow_size = 0;
   // The static casters' depth alone, kept while the map's box, the sun and the scenery stay:
@@ -1345,6 +1346,7 @@ RenderQuality GlRenderer::choose_quality(const std::string& forced, SettingsStor
   return quality();
 }
 RenderQuality GlRenderer::quality() const { return impl_->quality; }
+void GlRenderer::set_multisampling(bool allowed) { impl_->multisampling = allowed; }
 
 namespace {
 
@@ -1413,10 +1415,10 @@ void GlRenderer::render(World& world, int width, int height) {
   Impl& m = *impl_;
   stats_ = {};
   m.flushed_at = 0;
-  // Multisampling costs about two fills more on a software renderer, the post pass under one:
-  // medium smooths edges after drawing, high multisamples (and falls back to the pass).
-  const bool msaa = m.quality == RenderQuality::high && m.ensure_msaa(width, height, 4);
-  const bool post = !msaa && m.quality != RenderQuality::low;
+  // Smoothing edges costs a two-core software renderer most of a fill even as a pass after
+  // drawing, so it is high's: high multisamples, and smooths with the pass where it cannot.
+  const bool msaa = m.quality == RenderQuality::high && m.multisampling && m.ensure_msaa(width, height, 4);
+  const bool post = !msaa && m.quality == RenderQuality::high;
   if (post) m.ensure_post(width, height);
   const GLuint target = msaa ? m.msaa_fbo : post ? m.post_fbo : 0;
   glBindFramebuffer(GL_FRAMEBUFFER, target);

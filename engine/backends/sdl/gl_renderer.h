@@ -25,6 +25,9 @@ class GlRenderer {
   // Shadows and multisampling follow the quality (medium until set).
   void set_quality(RenderQuality q);
   RenderQuality quality() const;
+  // Whether high may multisample (it may until told otherwise); without it high smooths edges
+  // with a pass after drawing, as it does where multisampling cannot be had.
+  void set_multisampling(bool allowed);
   // Sets and returns the quality as quality_choice.h says: --quality's text, else the stored
   // choice, else (when `may_measure`) measured now at width x height and stored.
   RenderQuality choose_quality(const std::string& forced, SettingsStore& settings, bool may_measure, int width, int height);

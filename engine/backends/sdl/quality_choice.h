@@ -16,10 +16,10 @@ class SettingsStore;
 inline constexpr const char* k_quality_key = "quality";
 
 // What a dressed level's frame costs in full-screen fills (render_bench's BM_Level5, the wide
-// view, which costs more than the zoomed one): high multisamples at about 20, medium with its
-// shadows and smoothing pass about 8.
-inline constexpr double k_high_frame_fills = 20;
-inline constexpr double k_medium_frame_fills = 8;
+// view, which costs more than the zoomed one), with a little room: high multisamples at about
+// 10, medium with its shadows about 3.
+inline constexpr double k_high_frame_fills = 12;
+inline constexpr double k_medium_frame_fills = 4.5;
 
 // Milliseconds of one full-screen fill -> quality: high when its frame fits 60 fps, medium
 // when its frame fits 30 fps, else low.

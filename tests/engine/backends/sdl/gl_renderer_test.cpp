@@ -275,17 +275,22 @@ TEST_F(GlRendererTest, AntiAliasedEdgesHaveIntermediateValues) {
     return n;
   };
   draw(w, "gl_edge");
-  // Medium smooths after drawing, high multisamples, low draws stair steps.
+  // High multisamples, or smooths after drawing without multisampling; low and medium draw
+  // stair steps.
   struct Row {
     RenderQuality quality;
+    bool multisampling;
     bool smooth;
-  } rows[] = {{RenderQuality::medium, true}, {RenderQuality::high, true}, {RenderQuality::low, false}};
+  } rows[] = {{RenderQuality::high, true, true}, {RenderQuality::high, false, true}, {RenderQuality::medium, true, false}, {RenderQuality::low, true, false}};
   for (const Row& r : rows) {
     renderer_->set_quality(r.quality);
+    renderer_->set_multisampling(r.multisampling);
     redraw(w);
-    if (r.smooth) EXPECT_GT(partial(), 40) << render_quality_name(r.quality);
-    else EXPECT_EQ(partial(), 0) << render_quality_name(r.quality);
+    SCOPED_TRACE(std::string(render_quality_name(r.quality)) + (r.multisampling ? "" : " without multisampling"));
+    if (r.smooth) EXPECT_GT(partial(), 40);
+    else EXPECT_EQ(partial(), 0);
   }
+  renderer_->set_multisampling(true);
 }
 
 // A bar exactly one pixel row high (a railing, a wire far off) has no luma change along either
@@ -298,12 +303,13 @@ TEST_F(GlRendererTest, AOnePixelLineKeepsItsColourThroughTheSmoothing) {
   bar.set_local_rotation(Quat(1, 0, 0, 0));
   bar.set_local_scale({6, px, 0.01f});
   bar.set_position({0, 0.5f * px, 0.005f});  // over pixel row k_h / 2 alone
-  for (RenderQuality q : {RenderQuality::low, RenderQuality::medium}) {
-    renderer_->set_quality(q);
-    redraw(w);
-    EXPECT_GT(at(k_w / 2, k_h / 2)[0], 225) << render_quality_name(q);
-    EXPECT_LT(at(k_w / 2, k_h / 2 + 1)[0], 30) << render_quality_name(q);
-  }
+  // High without multisampling smooths with the pass.
+  renderer_->set_quality(RenderQuality::high);
+  renderer_->set_multisampling(false);
+  redraw(w);
+  renderer_->set_multisampling(true);
+  EXPECT_GT(at(k_w / 2, k_h / 2)[0], 225);
+  EXPECT_LT(at(k_w / 2, k_h / 2 + 1)[0], 30);
 }
 
 TEST_F(GlRendererTest, EmissiveAndCutoutMaterials) {

@@ -50,7 +50,8 @@ TEST(QualityChoice, FillTimePicksTheQualityWhoseFrameKeepsItsRate) {
   } rows[] = {
       {0.05, RenderQuality::high},             // a phone's or desktop's GPU
       {1.5, RenderQuality::medium},            // the software renderer on many cores
-      {6.2, RenderQuality::low},               // the software renderer on two cores: medium would run near 20 fps
+      {6.2, RenderQuality::medium},            // the software renderer on two cores: medium runs above 30 fps
+      {10.0, RenderQuality::low},              // a slower one
       {high_edge, RenderQuality::high},
       {high_edge * 1.01, RenderQuality::medium},
       {medium_edge, RenderQuality::medium},
