@@ -438,13 +438,17 @@ KIT_SURFACES = (("house_small", "plaster"), ("house_shop", "plaster"), ("house_g
                 ("lamp_post", "metal"))
 
 
+# Kit models with a far form (MODEL_far).
+FAR_FORMS = ("house_", "sandbags", "wreck_")
+
+
 def kit(name, model, pos, rot_y=0.0, scale=(1, 1, 1), collide=True, material="palette"):
     """A kit model standing on `pos`; its box collider (the model's bounds) stops rounds."""
     lo, hi = model_bounds(model)
     o = {"name": name, "tag": "environment", "position": [round(v, 3) for v in pos], "rotation": [0, round(rot_y, 3), 0],
          "components": [mesh(model, material, static=True)]}
-    if model.startswith("house_") and not model.endswith("_far"):
-        # Beyond 60 m (as the wide view sees it) the house draws its far form: same outline, no frames.
+    if model.startswith(FAR_FORMS) and not model.endswith("_far"):
+        # Beyond 60 m (as the wide view sees it) the far form is drawn: same outline, fewer faces.
         o["components"][0]["fields"].update({"far_mesh": model + "_far", "far_distance": 60})
     surface = next((s for prefix, s in KIT_SURFACES if model.startswith(prefix)), None)
     if collide and surface and material == "palette":

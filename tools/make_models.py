@@ -1095,8 +1095,9 @@ def wall(name, length=4.0, height=2.4, thick=0.3, broken=False, color="concrete"
     write_static(name, mb)
 
 
-def sandbags(name, length=2.2, rows=3):
-    """A sandbag wall 2.2 m long and 0.8 m high, like the old sandbag block it replaces."""
+def sandbags(name, length=2.2, rows=3, far=False):
+    """A sandbag wall 2.2 m long and 0.8 m high, like the old sandbag block it replaces. `far`:
+    coarser bags, for 60 m and beyond."""
     mb = MeshBuilder(shade=lambda p: 0.85 + 0.2 * p[1])
     bag_h = 0.8 / rows
     for r in range(rows):
@@ -1109,7 +1110,7 @@ def sandbags(name, length=2.2, rows=3):
             # A bag is a squashed, slightly lumpy sphere: a soft outline that reads as cloth.
             q = q_axis((0, 1, 0), rot)
             before = len(mb.tris)
-            mb.sphere((0, 0, 0), (bw * 0.64, bag_h * 0.7, 0.36 - r * 0.03), "sandbag", seg=6, rings=3, jitter=0.12, seed=r * 10 + k)
+            mb.sphere((0, 0, 0), (bw * 0.64, bag_h * 0.7, 0.36 - r * 0.03), "sandbag", seg=4 if far else 6, rings=2 if far else 3, jitter=0.12, seed=r * 10 + k)
             mb.tris[before:] = [tuple(add((x, y, 0), q_rot(q, v)) for v in t[:3]) + t[3:] for t in mb.tris[before:]]
     write_static(name, mb)
 
@@ -1138,12 +1139,13 @@ def barrel(name, color):
     write_static(name, mb)
 
 
-def wheel(mb, c, r=0.34, w=0.22, burnt=False):
-    mb.tube(add(c, (-w / 2, 0, 0)), add(c, (w / 2, 0, 0)), r, r, "tyre" if not burnt else "rust", sides=10)
-    mb.tube(add(c, (-w / 2 - 0.01, 0, 0)), add(c, (w / 2 + 0.01, 0, 0)), r * 0.5, r * 0.5, "steel" if not burnt else "car_burnt", sides=8)
+def wheel(mb, c, r=0.34, w=0.22, burnt=False, far=False):
+    """`far`: fewer sides, for 60 m and beyond, where a wheel is a few pixels across."""
+    mb.tube(add(c, (-w / 2, 0, 0)), add(c, (w / 2, 0, 0)), r, r, "tyre" if not burnt else "rust", sides=6 if far else 10)
+    mb.tube(add(c, (-w / 2 - 0.01, 0, 0)), add(c, (w / 2 + 0.01, 0, 0)), r * 0.5, r * 0.5, "steel" if not burnt else "car_burnt", sides=4 if far else 8)
 
 
-def wreck_car(name, body):
+def wreck_car(name, body, far=False):
     """A burnt-out car, 4.2 m long, nose along +Z, sitting low on one flat tyre."""
     mb = MeshBuilder(shade=lambda p: 0.8 + 0.2 * min(1.0, p[1] / 1.5))
     mb.box((0, 0.6, 0), (1.7, 0.55, 4.2), body, pitch=1.5, roll=2.5)
@@ -1156,11 +1158,11 @@ def wreck_car(name, body):
     mb.box((0, 0.45, 2.12), (1.72, 0.2, 0.08), "steel")
     mb.box((0, 0.45, -2.12), (1.72, 0.2, 0.08), "steel")
     for x, z, r in ((0.8, 1.35, 0.34), (-0.8, 1.35, 0.3), (0.8, -1.35, 0.34), (-0.8, -1.35, 0.34)):
-        wheel(mb, (x, r, z), r=r, burnt=body == "car_burnt")
+        wheel(mb, (x, r, z), r=r, burnt=body == "car_burnt", far=far)
     write_static(name, mb)
 
 
-def wreck_truck(name):
+def wreck_truck(name, far=False):
     mb = MeshBuilder(shade=lambda p: 0.8 + 0.2 * min(1.0, p[1] / 2.5))
     mb.box((0, 0.75, 0), (2.1, 0.3, 6.0), "car_burnt")
     mb.box((0, 1.55, 2.2), (2.1, 1.6, 1.6), "olive_dark", taper=0.95)
@@ -1171,7 +1173,7 @@ def wreck_truck(name):
         mb.box((0, 2.2, z), (2.2, 0.06, 0.06), "rust", roll=-3)
     for z in (2.2, -0.8, -2.2):
         for x in (1.0, -1.0):
-            wheel(mb, (x, 0.48, z), r=0.48, w=0.3, burnt=True)
+            wheel(mb, (x, 0.48, z), r=0.48, w=0.3, burnt=True, far=far)
     write_static(name, mb)
 
 
@@ -1641,15 +1643,18 @@ def main():
     wall("wall_broken", broken=True)
     wall("wall_brick", color="brick")
     sandbags("sandbags")
+    sandbags("sandbags_far", far=True)
     crate("crate")
     crate("crate_small", 0.6)
     barrel("barrel_red", "barrel_red")
     barrel("barrel_green", "barrel_green")
     barrel_burst("barrel_burst")
     bird("bird_raptor")
-    wreck_car("wreck_car", "car_burnt")
-    wreck_car("wreck_car_white", "car_white")
-    wreck_truck("wreck_truck")
+    for far in (False, True):
+        suffix = "_far" if far else ""
+        wreck_car("wreck_car" + suffix, "car_burnt", far=far)
+        wreck_car("wreck_car_white" + suffix, "car_white", far=far)
+        wreck_truck("wreck_truck" + suffix, far=far)
     palm("tree_palm")
     pine("tree_pine")
     broadleaf("tree_broadleaf")
