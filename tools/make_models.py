@@ -727,6 +727,20 @@ def pose_rot(pose, bone):
     return q_euler(r)
 
 
+def rotation_track(g, t_acc, rotations, node, samplers, channels):
+    """A clip's rotation channel for one node: glTF quaternions, each on the same side as the one
+    before so the interpolation takes the short way round."""
+    qs, prev = [], None
+    for r in rotations:
+        q = to_gltf_quat(r)
+        if prev and sum(a * c for a, c in zip(q, prev)) < 0:
+            q = tuple(-v for v in q)
+        prev = q
+        qs.append(tuple(round(v, 5) for v in q))
+    samplers.append({"input": t_acc, "output": g.accessor(qs, "VEC4"), "interpolation": "LINEAR"})
+    channels.append({"sampler": len(samplers) - 1, "target": {"node": node, "path": "rotation"}})
+
+
 def write_humanoid(look):
     mb = humanoid_mesh(look)
     armed = LOOKS[look].get("weapon") is not None
@@ -755,15 +769,7 @@ def write_humanoid(look):
         samplers, channels = [], []
         used = sorted({b for _, p in keys for b in p if b in BONE}, key=lambda b: BONE[b])
         for b in used:
-            qs, prev = [], None
-            for _, p in keys:
-                q = to_gltf_quat(pose_rot(p, b))
-                if prev and sum(a * c for a, c in zip(q, prev)) < 0:
-                    q = tuple(-v for v in q)
-                prev = q
-                qs.append(tuple(round(v, 5) for v in q))
-            samplers.append({"input": t_acc, "output": g.accessor(qs, "VEC4"), "interpolation": "LINEAR"})
-            channels.append({"sampler": len(samplers) - 1, "target": {"node": BONE[b], "path": "rotation"}})
+            rotation_track(g, t_acc, [pose_rot(p, b) for _, p in keys], BONE[b], samplers, channels)
         hips = []
         for _, p in keys:
             o = add(OFFSET["Hips"], p.get("_hips", (0, 0, 0)))
@@ -842,15 +848,7 @@ def bird(name):
         t_acc = g.accessor([round(t, 4) for t, _ in keys], "SCALAR", minmax=True)
         samplers, channels = [], []
         for bone in ("Torso", "WingL", "WingR"):
-            qs, prev = [], None
-            for _, pose in keys:
-                q = to_gltf_quat(q_euler(pose[bone]))
-                if prev and sum(a * c for a, c in zip(q, prev)) < 0:
-                    q = tuple(-v for v in q)
-                prev = q
-                qs.append(tuple(round(v, 5) for v in q))
-            samplers.append({"input": t_acc, "output": g.accessor(qs, "VEC4"), "interpolation": "LINEAR"})
-            channels.append({"sampler": len(samplers) - 1, "target": {"node": BIRD_BONE[bone], "path": "rotation"}})
+            rotation_track(g, t_acc, [q_euler(pose[bone]) for _, pose in keys], BIRD_BONE[bone], samplers, channels)
         anims.append({"name": clip, "samplers": samplers, "channels": channels, "extras": {"wrap_mode": wrap}})
     g.j["animations"] = anims
     write(f"models/{name}.glb", g.glb())

@@ -48,11 +48,7 @@ struct Field {
   // Runs frames until the condition holds; false when it never did within `limit` frames.
   template <class F>
   bool step_until(F done, int limit = 2000) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      step();
-    }
-    return done();
+    return sl::test::step_until(done, [this] { step(); }, limit);
   }
   // Live objects of the running scene with this name.
   int count(const std::string& name) {

@@ -54,11 +54,7 @@ struct Rig {
   // Runs frames until the condition holds; false when it never did within `limit` frames.
   template <class F>
   bool step_until(F done, int limit = 2000) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      step();
-    }
-    return done();
+    return sl::test::step_until(done, [this] { step(); }, limit);
   }
   // Frames past the first frame and the one-second start delay; the HUD allows firing as the
   // start tap would.

@@ -14,11 +14,7 @@ namespace {
 // Runs frames until the condition holds; false when it never did within `limit` frames.
 template <class F>
 bool step_until(CoverRig& r, F done, int limit) {
-  for (int i = 0; i < limit; ++i) {
-    if (done()) return true;
-    r.step();
-  }
-  return done();
+  return sl::test::step_until(done, [&] { r.step(); }, limit);
 }
 
 Civilian* civilian_of(CoverRig& r) {

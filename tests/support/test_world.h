@@ -23,6 +23,16 @@ struct TestWorld {
   std::unique_ptr<World> world;
 };
 
+// Calls `step` until `done` holds; false when it never did within `limit` steps.
+template <class Done, class Step>
+bool step_until(Done done, Step step, int limit) {
+  for (int i = 0; i < limit; ++i) {
+    if (done()) return true;
+    step();
+  }
+  return done();
+}
+
 // Notes every message it is sent through "note" and counts lifecycle calls (see test_world.cpp).
 class Recorder : public Behaviour {
   SL_COMPONENT(Recorder, Behaviour)

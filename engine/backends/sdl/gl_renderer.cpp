@@ -66,9 +66,6 @@ mat4 model_matrix(mat4 instance, vec4 joints, vec4 weights) {
 }
 )";
 
-// The heat view (a camera with an enabled ThermalVision): each draw of that camera maps its
-// finished sRGB colour by brightness, so the view costs a few instructions a pixel and no extra
-// pass, at every quality (multisampled or not).
 // For both stages of the mesh shaders. LIT_PER_VERTEX: a lit, opaque, palette-coloured draw
 // under directional light is coloured, lit and fogged whole at its corners (flat colour, flat
 // light, fog slow across a triangle), leaving a pixel only the sun's shadow and, with one,
@@ -79,8 +76,13 @@ vec3 to_srgb(vec3 c) {
   vec3 s1 = sqrt(max(c, vec3(0.0))), s2 = sqrt(s1), s3 = sqrt(s2);
   return 0.86218 * s1 + 0.22089 * s2 - 0.02559 * c - 0.05761 * s3;
 }
+// An sRGB texel's value made linear: a cubic within 0.4 % of the sRGB curve.
+vec3 to_linear(vec3 c) { return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878); }
 )";
 
+// The heat view (a camera with an enabled ThermalVision): each draw of that camera maps its
+// finished sRGB colour by brightness, so the view costs a few instructions a pixel and no extra
+// pass, at every quality (multisampled or not).
 const char* k_thermal_glsl = R"(
 #if THERMAL
 uniform vec3 u_heat_cold;
@@ -151,7 +153,7 @@ void main() {
   v_uv = a_uv;
 #if TEX_PER_VERTEX
   vec4 tv = textureLod(u_tex, a_uv, 0.0);
-  tv.rgb = tv.rgb * (tv.rgb * (tv.rgb * 0.305306011 + 0.682171111) + 0.012522878);
+  tv.rgb = to_linear(tv.rgb);
   v_color = a_color * tv;
 #else
   v_color = a_color;
@@ -282,7 +284,7 @@ void main() {
   vec4 tex = vec4(1.0);
 #else
   vec4 tex = texture(u_tex, v_uv);
-  tex.rgb = tex.rgb * (tex.rgb * (tex.rgb * 0.305306011 + 0.682171111) + 0.012522878);
+  tex.rgb = to_linear(tex.rgb);
 #endif
 #if KIND == 2
   // Thermal view: warm bodies glow, the rest is cold blue (judged on the authored colours).
@@ -576,11 +578,13 @@ struct GlRenderer::Impl {
   }
   // Mesh and shadow programs by variant key, built on first use; 0 where one failed to build.
   std::unordered_map<int, GLuint> mesh_progs, shadow_progs;
-  GLuint build_variant(std::unordered_map<int, GLuint>& cache, const MeshVariant& v, const char* vs, const char* fs) {
+  // A fault is logged, or with `error_out` handed back instead.
+  GLuint build_variant(std::unordered_map<int, GLuint>& cache, const MeshVariant& v, const char* vs, const char* fs, std::string* error_out = nullptr) {
     if (auto it = cache.find(v.key()); it != cache.end()) return it->second;
     std::string error;
     GLuint p = link(header + v.defines(), (std::string(k_color_glsl) + k_skin_glsl + vs).c_str(), (std::string(k_color_glsl) + k_thermal_glsl + fs).c_str(), error);
-    if (!p) log::errorf("mesh shader variant {:#x} does not build: {}", v.key(), error);
+    if (!p && error_out) *error_out = error;
+    else if (!p) log::errorf("mesh shader variant {:#x} does not build: {}", v.key(), error);
     return cache[v.key()] = p;
   }
   GLuint mesh_program(const MeshVariant& v) {
@@ -1289,16 +1293,12 @@ std::unique_ptr<GlRenderer> GlRenderer::create(bool gles, const std::string& con
       MeshVariant vertex_lit{4, 2, 3, false, skinned, per_vertex, per_vertex, true};
       // Lit whole at the corners, with and without the sun's shadow.
       MeshVariant corner_lit{0, per_vertex ? 1 : 0, 3, false, skinned, true, false, true};
-      for (const MeshVariant& v : {full, vertex_lit, corner_lit}) {
-        m.mesh_progs[v.key()] =
-            link(header + v.defines(), (std::string(k_color_glsl) + k_skin_glsl + k_mesh_vs).c_str(), (std::string(k_color_glsl) + k_thermal_glsl + k_mesh_fs).c_str(), error);
-        if (!m.mesh_progs[v.key()]) return nullptr;
-      }
+      for (const MeshVariant& v : {full, vertex_lit, corner_lit})
+        if (!m.build_variant(m.mesh_progs, v, k_mesh_vs, k_mesh_fs, &error)) return nullptr;
     }
     MeshVariant depth;
     depth.skinned = skinned;
-    m.shadow_progs[depth.key()] = link(header + depth.defines(), (std::string(k_skin_glsl) + k_shadow_vs).c_str(), (std::string(k_thermal_glsl) + k_shadow_fs).c_str(), error);
-    if (!m.shadow_progs[depth.key()]) return nullptr;
+    if (!m.build_variant(m.shadow_progs, depth, k_shadow_vs, k_shadow_fs, &error)) return nullptr;
   }
   m.mesh_prog = m.mesh_program(MeshVariant{});
   m.fxaa_prog = link(header, k_screen_vs, k_fxaa_fs, error);
